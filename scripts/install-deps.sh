@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Installs every Debian package the project needs. Safe to run again: when everything is
+# already there it asks apt nothing. Usage: scripts/install-deps.sh [--tests]
+set -euo pipefail
+
+build_packages=(
+    build-essential cmake ninja-build pkg-config
+    qtbase5-dev qtbase5-private-dev qtscript5-dev libqt5webkit5-dev
+    libcrypto++-dev zlib1g-dev
+    qt5-image-formats-plugins
+    fonts-dejavu-core
+    python3 ca-certificates
+)
+test_packages=(
+    clang-format-14
+    unzip
+)
+
+packages=("${build_packages[@]}")
+if [[ "${1:-}" == "--tests" ]]; then
+    packages+=("${test_packages[@]}")
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+        missing+=("$p")
+    fi
+done
+
+if ((${#missing[@]} == 0)); then
+    echo "All ${#packages[@]} packages are installed."
+    exit 0
+fi
+
+echo "Installing: ${missing[*]}"
+SUDO=""
+if [[ $(id -u) -ne 0 ]]; then
+    SUDO="sudo"
+fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update
+$SUDO apt-get install -y --no-install-recommends "${missing[@]}"

@@ -1,0 +1,157 @@
+#include "core/gallery.h"
+
+#include "core/appinfo.h"
+
+#include <QColor>
+
+namespace Lumarail {
+
+Gallery::Gallery(QObject *parent)
+    : QObject(parent)
+{
+    connect(&m_images, &QAbstractItemModel::layoutChanged, this, &Gallery::changed);
+    connect(&m_images, &QAbstractItemModel::rowsInserted, this, &Gallery::rowsChanged);
+    connect(&m_images, &QAbstractItemModel::rowsRemoved, this, &Gallery::rowsChanged);
+    connect(&m_images, qOverload<const QModelIndex &>(&ImageListModel::itemChanged), this,
+        &Gallery::itemChanged);
+}
+
+Gallery::~Gallery() = default;
+
+QStringList Gallery::sizePresets()
+{
+    return { QStringLiteral("960x360"), QStringLiteral("960x300"), QStringLiteral("830x360"),
+        QStringLiteral("640x360"), QStringLiteral("320x240"), QStringLiteral("480x360"),
+        QStringLiteral("640x480"), QStringLiteral("800x600"), QStringLiteral("1024x768") };
+}
+
+QStringList Gallery::imageAffectingKeys()
+{
+    return { QStringLiteral("ImageWidth"), QStringLiteral("ImageHeight"),
+        QStringLiteral("ImageAspectRatio"), QStringLiteral("ImageShrink2"),
+        QStringLiteral("ImageStretch") };
+}
+
+QVariant Gallery::getProperty(const QString &key) const
+{
+    return m_settings.value(key);
+}
+
+void Gallery::setProperty(const QString &key, const QVariant &value)
+{
+    if (m_settings.value(key) == value)
+        return;
+    m_settings.insert(key, value);
+    setModified(true);
+}
+
+void Gallery::setModified(bool modified)
+{
+    if (m_modified == modified)
+        return;
+    m_modified = modified;
+    emit modifiedChanged(modified);
+}
+
+void Gallery::changed()
+{
+    setModified(true);
+}
+
+void Gallery::rowsChanged(const QModelIndex &parent, int start, int end)
+{
+    Q_UNUSED(parent)
+    Q_UNUSED(start)
+    Q_UNUSED(end)
+    setModified(true);
+}
+
+void Gallery::itemChanged(const QModelIndex &index)
+{
+    Q_UNUSED(index)
+    setModified(true);
+}
+
+void Gallery::reset()
+{
+    m_images.removeRows(0, m_images.count());
+    setupDefaultSettings();
+    setModified(false);
+}
+
+StringMapList Gallery::readTemplates()
+{
+    return Catalogue::readSkins();
+}
+
+void Gallery::setupDefaultSettings()
+{
+    SettingsMap &s = m_settings;
+    s.clear();
+    s.insert(QStringLiteral("Images"), true);
+    const StringMapList skins = readTemplates();
+    if (!skins.isEmpty()) {
+        const QMap<QString, QString> &first = skins.first();
+        for (const char *key :
+            { "ImageTemplateName", "ImageTemplate", "TemplateName", "color", "TemplateFont" }) {
+            const QString k = QString::fromLatin1(key);
+            s.insert(k, first.value(k));
+        }
+    }
+    const auto set = [&s](const char *key, const QVariant &value) {
+        s.insert(QString::fromLatin1(key), value);
+    };
+    set("PublishPreview", true);
+    set("PublishPath", QString());
+    set("AutoPlay", true);
+    set("Thumbnails", false);
+    set("Controls", true);
+    set("PlayPause", true);
+    set("ieSupport", true);
+    set("enableTouch", false);
+    set("RelativePath", false);
+    set("Captions", true);
+    set("descriptionPos", QStringLiteral("bottomLeft"));
+    set("CaptionsEffect", QStringLiteral("slide"));
+    set("ThumbWidth", 0);
+    set("ThumbHeight", 48);
+    set("ThumbQuality", 90);
+    set("ImageWidth", 640);
+    set("ImageHeight", 360);
+    set("ImageQuality", 90);
+    set("ImageFillColor", QStringLiteral("#FFFFFF"));
+    set("ImageAspectRatio", true);
+    set("ImageStretch", true);
+    set("ImageShrink2", false);
+    set("ImageEffect", QStringLiteral("kenburns"));
+    set("SoundEnable", false);
+    set("SoundFileName", QString());
+    set("SlideshowDelay", 60);
+    set("SlideshowDuration", 20);
+    set("HtmlCharset", QStringLiteral("UTF-8"));
+    set("WatermarkOpacity", 80);
+    set("WatermarkColor", QColor(81, 66, 66));
+    set("WatermarkHaveBgColor", true);
+    set("WatermarkBgColor", QStringLiteral("#ffffff"));
+    set("WatermarkAlign", int(Qt::AlignRight | Qt::AlignBottom));
+    set("PublishIndex", appName().toLower() + QStringLiteral(".html"));
+    set("JoomlaType", QStringLiteral("2.5"));
+    set("ShowBullets", true);
+    set("showHover", true);
+    set("fullWidth", 0);
+    set("noFrame", false);
+    set("ShowTooltips", true);
+    set("TooltipPos", QStringLiteral("bottom"));
+    set("GallerySuffix", QStringLiteral("1"));
+    set("GalleryKeywords", QString());
+    set("GalleryName", QString());
+    set("GalleryTitle", QString());
+    set("GalleryDesc", QString());
+    set("StopOnHover", false);
+    set("OneLoop", false);
+    set("AppName", appName());
+    set("AppVersion", appVersion());
+    set("AppUrlS", organisationName());
+}
+
+} // namespace Lumarail

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "core/catalogue.h"
+#include "core/imagelistmodel.h"
+
+#include <QMap>
+#include <QObject>
+#include <QStringList>
+#include <QVariant>
+
+class QFile;
+class QXmlStreamReader;
+
+namespace Lumarail {
+
+using SettingsMap = QMap<QString, QVariant>;
+
+// The open project: the settings map with its defaults, the slide list and the modified flag.
+// Lives on the interface thread; an export run copies the settings when it starts.
+class Gallery : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The largest project file we read; anything bigger is not a project of ours.
+    static constexpr qint64 MaxProjectFileSize = 64 * 1024 * 1024;
+
+    explicit Gallery(QObject *parent = nullptr);
+    ~Gallery() override;
+
+    static QStringList sizePresets();
+    static QStringList imageAffectingKeys();
+
+    QVariant getProperty(const QString &key) const;
+    void setProperty(const QString &key, const QVariant &value);
+
+    ImageListModel &images() { return m_images; }
+    const ImageListModel &images() const { return m_images; }
+    SettingsMap &settings() { return m_settings; }
+    const SettingsMap &settings() const { return m_settings; }
+
+    bool isModified() const { return m_modified; }
+    void setModified(bool modified);
+
+    void reset();
+    void setupDefaultSettings();
+    static StringMapList readTemplates();
+
+    // Writes a version 2.5 project atomically: the old file stays intact until the new one is
+    // complete. False (with errorString()) when nothing was written.
+    bool save(const QString &path);
+    // Reads a version 2.5, 2.0 or 1.0 project. False when the file cannot be read or is not a
+    // project; the project is then reset. A file that parses only partly loads what it could and
+    // leaves the reader's message in loadMessage() for the user.
+    bool load(const QString &path);
+
+    QString errorString() const { return m_errorString; }
+    QString loadMessage() const { return m_loadMessage; }
+
+public slots:
+    void changed();
+
+signals:
+    void modifiedChanged(bool modified);
+
+private slots:
+    void rowsChanged(const QModelIndex &parent, int start, int end);
+    void itemChanged(const QModelIndex &index);
+
+private:
+    bool loadGallery25(QXmlStreamReader &reader, const QString &projectFolder);
+    bool loadGallery20(QXmlStreamReader &reader);
+    bool loadGallery10(QFile &file);
+    ImageItemPtr loadImageItem(QXmlStreamReader &reader);
+    void storeSetting25(const QString &key, const QString &text);
+
+    ImageListModel m_images;
+    SettingsMap m_settings;
+    bool m_modified = false;
+    QString m_errorString;
+    QString m_loadMessage;
+};
+
+} // namespace Lumarail

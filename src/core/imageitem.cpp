@@ -1,0 +1,141 @@
+#include "core/imageitem.h"
+
+#include "core/utils.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMutexLocker>
+#include <QTransform>
+#include <QUrl>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+namespace Lumarail {
+
+namespace {
+
+    QString localPath(const QString &location)
+    {
+        if (location.startsWith(QStringLiteral("file://")))
+            return QUrl(location, QUrl::TolerantMode).toLocalFile();
+        return location;
+    }
+
+} // namespace
+
+ImageItem::ImageItem(const QString &url)
+    : m_url(url)
+{}
+
+ImageItem::~ImageItem() = default;
+
+void ImageItem::save(QXmlStreamWriter &writer, const QString &baseFolder) const
+{
+    QString location = m_url;
+    if (isLocalFile(location)) {
+        const QString absolute = QFileInfo(localPath(location)).absoluteFilePath();
+        location = baseFolder.isEmpty() ? absolute : QDir(baseFolder).relativeFilePath(absolute);
+    }
+    writer.writeTextElement(QStringLiteral("url"), location);
+    if (!m_title.isEmpty())
+        writer.writeTextElement(QStringLiteral("title"), m_title);
+    if (!m_description.isEmpty())
+        writer.writeTextElement(QStringLiteral("description"), m_description);
+    if (!m_userUrl.isEmpty())
+        writer.writeTextElement(QStringLiteral("userurl"), m_userUrl);
+    if (!m_userTarget.isEmpty())
+        writer.writeTextElement(QStringLiteral("usertarget"), m_userTarget);
+    const int angle = rotation().angle();
+    if (angle != 0)
+        writer.writeTextElement(QStringLiteral("rotate"), QString::number(angle));
+}
+
+bool ImageItem::load(QXmlStreamReader &reader)
+{
+    while (!reader.atEnd()) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (token == QXmlStreamReader::EndElement)
+            break;
+        if (token == QXmlStreamReader::StartElement && !loadElement(reader))
+            xmlSkipElement(reader);
+    }
+    return !reader.hasError();
+}
+
+bool ImageItem::loadElement(QXmlStreamReader &reader)
+{
+    const QStringRef name = reader.name();
+    if (name == QLatin1String("title")) {
+        m_title = reader.readElementText();
+    } else if (name == QLatin1String("description")) {
+        m_description = reader.readElementText();
+    } else if (name == QLatin1String("userurl")) {
+        m_userUrl = reader.readElementText();
+    } else if (name == QLatin1String("usertarget")) {
+        m_userTarget = reader.readElementText();
+    } else if (name == QLatin1String("rotate")) {
+        Rotate r;
+        r.setAngle(reader.readElementText().toInt());
+        setRotate(r);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+QString ImageItem::imageUrl(const QSize &size) const
+{
+    Q_UNUSED(size)
+    return m_url;
+}
+
+void ImageItem::setRotate(const Rotate &rotation)
+{
+    QMutexLocker locker(&m_lock);
+    m_rotation = rotation;
+}
+
+QImage ImageItem::thumb() const
+{
+    QMutexLocker locker(&m_lock);
+    if (m_thumbnail.isNull())
+        return QImage();
+    if (m_rotation.angle() == 0)
+        return m_thumbnail;
+    return m_thumbnail.transformed(
+        QTransform().rotate(m_rotation.angle()), Qt::SmoothTransformation);
+}
+
+QImage ImageItem::rawThumb() const
+{
+    QMutexLocker locker(&m_lock);
+    return m_thumbnail;
+}
+
+Rotate ImageItem::rotation() const
+{
+    QMutexLocker locker(&m_lock);
+    return m_rotation;
+}
+
+QDateTime ImageItem::date() const
+{
+    QMutexLocker locker(&m_lock);
+    return m_date;
+}
+
+qint64 ImageItem::size() const
+{
+    QMutexLocker locker(&m_lock);
+    return m_size;
+}
+
+void ImageItem::setThumbnail(const QImage &thumb, const QDateTime &date, qint64 size)
+{
+    QMutexLocker locker(&m_lock);
+    m_thumbnail = thumb;
+    m_date = date;
+    m_size = size;
+}
+
+} // namespace Lumarail

@@ -1,0 +1,103 @@
+#include "core/osimage.h"
+
+#include "core/rotate.h"
+
+#include <QColor>
+#include <QImageReader>
+#include <QPainter>
+#include <QTransform>
+
+namespace Lumarail {
+
+bool OSImage::load(const QString &path)
+{
+    QImageReader reader(path);
+    // Phones store most photos sideways with an orientation tag; show them upright.
+    reader.setAutoTransform(true);
+    m_image = reader.read();
+    return !m_image.isNull();
+}
+
+bool OSImage::load(const QImage &image)
+{
+    m_image = image;
+    return !m_image.isNull();
+}
+
+QImage OSImage::scaled(const QSize &size, Qt::AspectRatioMode mode, QualityMode quality) const
+{
+    return m_image.scaled(
+        size, mode, quality == HighQuality ? Qt::SmoothTransformation : Qt::FastTransformation);
+}
+
+void OSImage::rotate(const Rotate &rotation)
+{
+    if (m_image.isNull() || rotation.angle() == 0)
+        return;
+    m_image = m_image.transformed(QTransform().rotate(rotation.angle()), Qt::SmoothTransformation);
+}
+
+QSize OSImage::fitInside(const QSize &size, const QSize &box)
+{
+    const qint64 w = size.width(), h = size.height(), bw = box.width(), bh = box.height();
+    if (w <= 0 || h <= 0)
+        return QSize(0, 0);
+    const qint64 candidate = bh * w / h;
+    if (candidate <= bw)
+        return QSize(int(candidate), int(bh));
+    return QSize(int(bw), int(bw * h / w));
+}
+
+QImage OSImage::scaledFill(const QSize &size, const QColor &fill, bool shrinkLarge,
+    bool stretchSmall, bool keepAspect, QualityMode quality) const
+{
+    if (m_image.isNull())
+        return QImage();
+    const int sw = m_image.width(), sh = m_image.height();
+    const int tw = size.width(), th = size.height();
+    if (tw <= 0 || th <= 0)
+        return QImage();
+
+    QSize source(sw, sh);
+    QSize drawn(sw, sh);
+    if (!keepAspect) {
+        drawn = QSize(tw, th);
+    } else if (shrinkLarge) {
+        if (sw > tw || sh > th || stretchSmall)
+            drawn = fitInside(QSize(sw, sh), QSize(tw, th));
+    } else if (stretchSmall) {
+        source = fitInside(QSize(tw, th), QSize(sw, sh));
+        drawn = QSize(tw, th);
+    } else {
+        source = QSize(qMin(sw, tw), qMin(sh, th));
+    }
+
+    QImage result(tw, th, QImage::Format_ARGB32);
+    result.fill(fill);
+
+    const int dx = qMax((tw - drawn.width()) / 2, 0);
+    const int dy = qMax((th - drawn.height()) / 2, 0);
+    const QRect target(dx, dy, tw - 2 * dx, th - 2 * dy);
+    const QRect from(
+        (sw - source.width()) / 2, (sh - source.height()) / 2, source.width(), source.height());
+
+    QPainter painter(&result);
+    painter.setRenderHints(QPainter::RenderHints(int(quality)));
+    painter.drawImage(target, m_image, from);
+    painter.end();
+    return result;
+}
+
+QStringList OSImage::imageDecodersFilters()
+{
+    QStringList filters;
+    const QList<QByteArray> formats = QImageReader::supportedImageFormats();
+    for (const QByteArray &format : formats) {
+        const QString filter = QStringLiteral("*.") + QString::fromLatin1(format).toLower();
+        if (!filters.contains(filter))
+            filters.append(filter);
+    }
+    return filters;
+}
+
+} // namespace Lumarail

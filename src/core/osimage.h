@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QImage>
+#include <QStringList>
+
+class QColor;
+
+namespace Lumarail {
+
+class Rotate;
+
+// The picture wrapper through which slides are loaded, rotated and fitted. Pictures load upright:
+// an EXIF orientation is applied on load, and the user's rotation comes on top of it. Used by
+// one thread at a time.
+class OSImage
+{
+public:
+    // The values are the painter render hints passed on by scaledFill.
+    enum QualityMode { HighQuality = 4, LowQuality = 16 };
+
+    OSImage() = default;
+    explicit OSImage(const QImage &image)
+        : m_image(image)
+    {}
+
+    bool load(const QString &path);
+    bool load(const QImage &image);
+
+    bool isNull() const { return m_image.isNull(); }
+    int width() const { return m_image.width(); }
+    int height() const { return m_image.height(); }
+    QSize size() const { return m_image.size(); }
+    QImage toImage() const { return m_image; }
+    const QImage &image() const { return m_image; }
+
+    QImage scaled(const QSize &size, Qt::AspectRatioMode mode, QualityMode quality) const;
+    void rotate(const Rotate &rotation);
+    QImage scaledFill(const QSize &size, const QColor &fill, bool shrinkLarge, bool stretchSmall,
+        bool keepAspect, QualityMode quality) const;
+
+    // Fits (w, h) inside (bw, bh) keeping the aspect ratio, with truncating integer arithmetic.
+    static QSize fitInside(const QSize &size, const QSize &box);
+    static QStringList imageDecodersFilters();
+
+private:
+    QImage m_image;
+};
+
+} // namespace Lumarail

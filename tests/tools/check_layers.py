@@ -1,0 +1,63 @@
+#!/usr/bin/env python3
+"""Checks the layering of src/: which of our headers each layer includes, and which libraries
+each layer links (as recorded by CMake in BUILD/layers/<layer>.links)."""
+import pathlib
+import re
+import sys
+
+# Layer -> the layers whose headers it may include (itself included).
+ALLOWED = {
+    "core": {"core"},
+    "net": {"net"},
+    "targets": {"targets", "core", "net"},
+    "export": {"export", "core", "net", "targets"},
+    "htmleditor": {"htmleditor", "core", "export"},
+    "ui": {"ui", "core", "net", "targets", "export", "htmleditor"},
+    "app": {"app", "core", "net", "targets", "export", "htmleditor", "ui"},
+}
+BELOW_UI = ("core", "net", "targets", "export")
+WIDGET_MODULES = re.compile(r"Qt5?::(Widgets|WebKitWidgets)|Qt5(Widgets|WebKitWidgets)")
+WIDGET_INCLUDES = re.compile(r'#\s*include\s*<(QtWidgets/|QtWebKitWidgets/|QWidget>|QApplication>|QMessageBox>|QDialog>|QMainWindow>)')
+INCLUDE = re.compile(r'#\s*include\s*"([a-z]+)/')
+
+
+def main():
+    src = pathlib.Path(sys.argv[1])
+    links = pathlib.Path(sys.argv[2])
+    faults = []
+    for layer, allowed in ALLOWED.items():
+        folder = src / layer
+        if not folder.is_dir():
+            continue
+        for path in sorted(folder.rglob("*")):
+            if path.suffix not in (".h", ".cpp"):
+                continue
+            for number, line in enumerate(path.read_text(encoding="utf-8").splitlines(), 1):
+                m = INCLUDE.search(line)
+                if m and m.group(1) in ALLOWED and m.group(1) not in allowed:
+                    faults.append(f"{path}:{number}: {layer} includes {m.group(1)}/")
+                if layer in BELOW_UI and WIDGET_INCLUDES.search(line):
+                    faults.append(f"{path}:{number}: {layer} includes a widget header")
+    for layer in BELOW_UI:
+        record = links / f"{layer}.links"
+        if not record.exists():
+            if (src / layer).is_dir() and any((src / layer).glob("*.cpp")):
+                faults.append(f"{record}: no link record for {layer}")
+            continue
+        for lib in record.read_text().split():
+            if WIDGET_MODULES.search(lib):
+                faults.append(f"lumarail_{layer} links {lib}")
+            m = re.match(r"lumarail_(\w+)$", lib)
+            if m and m.group(1) in ALLOWED and m.group(1) not in ALLOWED[layer]:
+                faults.append(f"lumarail_{layer} links lumarail_{m.group(1)}")
+    for fault in faults:
+        print(fault)
+    if faults:
+        print(f"{len(faults)} layering fault(s)")
+        return 1
+    print("layering: no faults")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
