@@ -237,11 +237,15 @@ bool Gallery::load(const QString &path)
 void Gallery::storeSetting25(const QString &key, const QString &text)
 {
     const QVariant current = m_settings.value(key);
-    if (current.type() == QVariant::Int) {
+    const QString lower = text.toLower();
+    // A key with an integer default may also hold a bool ("fullWidth" is written as either);
+    // converting "true" to the number 0 would lose the setting on every save and load.
+    if (current.type() == QVariant::Int && lower != QLatin1String("true")
+        && lower != QLatin1String("false")) {
         m_settings.insert(key, text.toInt());
-    } else if (text.toLower() == QLatin1String("true")) {
+    } else if (lower == QLatin1String("true")) {
         m_settings.insert(key, true);
-    } else if (text.toLower() == QLatin1String("false")) {
+    } else if (lower == QLatin1String("false")) {
         m_settings.insert(key, false);
     } else if (current.type() == QVariant::Bool) {
         m_settings.insert(key, text == QLatin1String("1"));
@@ -298,7 +302,7 @@ bool Gallery::loadGallery25(QXmlStreamReader &reader, const QString &projectFold
                         continue;
                     if (reader.name() == QLatin1String("url")) {
                         location = reader.readElementText();
-                        haveUrl = true;
+                        haveUrl = !reader.hasError();
                         break;
                     }
                     xmlSkipElement(reader);
