@@ -1,3 +1,4 @@
+#include "app/cli.h"
 #include "core/appinfo.h"
 #include "core/utils.h"
 #include "ui/mainwindow.h"
@@ -12,6 +13,9 @@ using namespace Lumarail;
 
 int main(int argc, char *argv[])
 {
+    if (Cli::wantsCommandLine(argc, argv))
+        return Cli::run(argc, argv);
+
     auto app = std::make_unique<QApplication>(argc, argv);
     applyIdentity();
 
