@@ -49,7 +49,7 @@ QSize OSImage::fitInside(const QSize &size, const QSize &box)
 }
 
 OSImage::FillGeometry OSImage::fillGeometry(const QSize &sourceSize, const QSize &target,
-                                           bool shrinkLarge, bool stretchSmall, bool keepAspect)
+    bool shrinkLarge, bool stretchSmall, bool keepAspect)
 {
     const int sw = sourceSize.width(), sh = sourceSize.height();
     const int tw = target.width(), th = target.height();

@@ -48,7 +48,7 @@ public:
         QSize drawn;
     };
     static FillGeometry fillGeometry(const QSize &source, const QSize &target, bool shrinkLarge,
-                                     bool stretchSmall, bool keepAspect);
+        bool stretchSmall, bool keepAspect);
     static QStringList imageDecodersFilters();
 
 private:

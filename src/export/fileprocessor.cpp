@@ -21,41 +21,40 @@ namespace Lumarail {
 
 namespace {
 
-QString scriptString(const QScriptValue &value)
-{
-    if (!value.isValid() || value.isUndefined() || value.isNull())
-        return QString();
-    return value.toString();
-}
+    QString scriptString(const QScriptValue &value)
+    {
+        if (!value.isValid() || value.isUndefined() || value.isNull())
+            return QString();
+        return value.toString();
+    }
 
-QString fileNameOf(const QString &path)
-{
-    return path.section(QLatin1Char('/'), -1);
-}
+    QString fileNameOf(const QString &path)
+    {
+        return path.section(QLatin1Char('/'), -1);
+    }
 
-QString suffixOf(const QString &path)
-{
-    const QString name = fileNameOf(path);
-    const int dot = name.lastIndexOf(QLatin1Char('.'));
-    return dot < 0 ? QString() : name.mid(dot + 1).toLower();
-}
+    QString suffixOf(const QString &path)
+    {
+        const QString name = fileNameOf(path);
+        const int dot = name.lastIndexOf(QLatin1Char('.'));
+        return dot < 0 ? QString() : name.mid(dot + 1).toLower();
+    }
 
-bool endsWithHtml(const QString &path)
-{
-    return path.endsWith(QStringLiteral("html"), Qt::CaseInsensitive);
-}
+    bool endsWithHtml(const QString &path)
+    {
+        return path.endsWith(QStringLiteral("html"), Qt::CaseInsensitive);
+    }
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("GalleryExport", text);
-}
+    QString tr(const char *text)
+    {
+        return QCoreApplication::translate("GalleryExport", text);
+    }
 
 } // namespace
 
 FileProcessor::FileProcessor(Run run)
     : m_run(std::move(run))
-{
-}
+{}
 
 QString FileProcessor::parameter(const char *key) const
 {
@@ -134,19 +133,18 @@ SourceFile FileProcessor::initSrc(const QString &src, const QScriptValue &filter
 {
     SourceFile source;
     source.path = src;
-    const quint32 count = filters.isObject()
-        ? filters.property(QStringLiteral("length")).toUInt32()
-        : 0;
+    const quint32 count
+        = filters.isObject() ? filters.property(QStringLiteral("length")).toUInt32() : 0;
     for (quint32 i = 0; i < count; ++i) {
         const QScriptValue element = filters.property(i);
-        const QString name = element.isObject() ? scriptString(element.property(QStringLiteral("name")))
-                                                : scriptString(element);
+        const QString name = element.isObject()
+            ? scriptString(element.property(QStringLiteral("name")))
+            : scriptString(element);
         if (name == QLatin1String("params")) {
-            const QScriptValue options = element.isObject()
-                ? element.property(QStringLiteral("params"))
-                : QScriptValue();
-            source.filter.reset(new ReplaceFilter(options.isObject() ? options.toVariant().toMap()
-                                                                     : QVariantMap()));
+            const QScriptValue options
+                = element.isObject() ? element.property(QStringLiteral("params")) : QScriptValue();
+            source.filter.reset(new ReplaceFilter(
+                options.isObject() ? options.toVariant().toMap() : QVariantMap()));
         } else if (name == QLatin1String("template")) {
             auto *filter = new TemplateFilter;
             if (m_run.parameters)
@@ -154,17 +152,15 @@ SourceFile FileProcessor::initSrc(const QString &src, const QScriptValue &filter
             source.filter.reset(filter);
         } else if (name == QLatin1String("resize")) {
             const auto number = [](const QScriptValue &object, const char *key) {
-                const QScriptValue v = object.isObject()
-                    ? object.property(QLatin1String(key))
-                    : QScriptValue();
+                const QScriptValue v
+                    = object.isObject() ? object.property(QLatin1String(key)) : QScriptValue();
                 return v.isValid() && !v.isUndefined() ? int(v.toUInt32()) : 0;
             };
-            const QScriptValue margins = element.isObject()
-                ? element.property(QStringLiteral("margins"))
-                : QScriptValue();
+            const QScriptValue margins
+                = element.isObject() ? element.property(QStringLiteral("margins")) : QScriptValue();
             QRect rect;
             rect.setCoords(number(margins, "left"), number(margins, "top"),
-                           number(margins, "right"), number(margins, "bottom"));
+                number(margins, "right"), number(margins, "bottom"));
             source.filter.reset(
                 new ResizeFilter(number(element, "width"), number(element, "height"), rect));
         }
@@ -239,9 +235,9 @@ bool FileProcessor::processFile(const DestFile &file)
         if (source.filter) {
             const Filter::FileContext ctx { source.path, destination, parameters, destinations };
             if (!source.filter->process(ctx, data)) {
-                m_errorString = fileError(tr("Error processing file") + QLatin1Char('\n')
-                                              + source.filter->errorString(),
-                                          source.path);
+                m_errorString = fileError(
+                    tr("Error processing file") + QLatin1Char('\n') + source.filter->errorString(),
+                    source.path);
                 return false;
             }
         }
@@ -249,8 +245,8 @@ bool FileProcessor::processFile(const DestFile &file)
         buffer.open(QIODevice::WriteOnly);
         QImageWriter writer(&buffer, suffix.toLatin1());
         if (!writer.write(data.value<QImage>())) {
-            m_errorString = fileError(tr("Can't write image: %1").arg(writer.errorString()),
-                                      destination);
+            m_errorString
+                = fileError(tr("Can't write image: %1").arg(writer.errorString()), destination);
             return false;
         }
     } else {
@@ -278,11 +274,11 @@ bool FileProcessor::processFile(const DestFile &file)
             QVariant data = codec->toUnicode(in.readAll());
             if (source.filter) {
                 const Filter::FileContext ctx { source.path, destination, parameters,
-                                                destinations };
+                    destinations };
                 if (!source.filter->process(ctx, data)) {
                     m_errorString = fileError(tr("Error processing file") + QLatin1Char('\n')
-                                                  + source.filter->errorString(),
-                                              source.path);
+                            + source.filter->errorString(),
+                        source.path);
                     return false;
                 }
             }

@@ -12,21 +12,13 @@
 #include "targets/localfilemanager.h"
 #include "targets/zipfilemanager.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 #include <QUrl>
 
 namespace Lumarail {
-
-namespace {
-
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("GalleryExport", text);
-}
-
-} // namespace
 
 GalleryExport::GalleryExport()
     : m_templatesRoot(Catalogue::templatesRoot())
@@ -121,9 +113,9 @@ FileManagerPtr GalleryExport::createTarget(const QString &publishType, QString &
         FileManagerPtr target(new ZipFileManager(m_outputRoot));
         m_outputRoot += QStringLiteral("mod_%1/").arg(app);
         m_params.insert(QStringLiteral("enginePathForHTML"),
-                        QStringLiteral("modules/mod_%1%2/%3")
-                            .arg(app, m_gallerySuffix,
-                                 m_params.value(QStringLiteral("enginePath")).toString()));
+            QStringLiteral("modules/mod_%1%2/%3")
+                .arg(
+                    app, m_gallerySuffix, m_params.value(QStringLiteral("enginePath")).toString()));
         return target;
     }
     if (publishType == QLatin1String("wordpress")) {
@@ -159,8 +151,8 @@ void GalleryExport::run()
     m_target.reset();
 
     const bool preview = !m_previewFolder.isEmpty();
-    const QString publishType
-        = preview ? QStringLiteral("preview") : project.value(QStringLiteral("PublishType")).toString();
+    const QString publishType = preview ? QStringLiteral("preview")
+                                        : project.value(QStringLiteral("PublishType")).toString();
     m_params.insert(QStringLiteral("Created"), ExportParams::creditPhrase());
     m_params.insert(QStringLiteral("PublishType"), publishType);
     m_params.insert(QStringLiteral("HELP"), ExportParams::helpText());
@@ -215,8 +207,7 @@ void GalleryExport::run()
         m_gallerySuffix = QStringLiteral("1");
         m_outputRoot = m_previewFolder;
     }
-    if (publishType == QLatin1String("file") || publishType == QLatin1String("page")
-        || preview) {
+    if (publishType == QLatin1String("file") || publishType == QLatin1String("page") || preview) {
         m_mainFile = m_outputRoot + project.value(QStringLiteral("PublishIndex")).toString();
         if (publishType == QLatin1String("page"))
             m_mainFile = project.value(QStringLiteral("PublishFileName")).toString();
@@ -230,13 +221,13 @@ void GalleryExport::run()
     m_params.insert(QStringLiteral("GallerySuffix"), m_gallerySuffix);
     m_params.insert(QStringLiteral("ImageCount"), m_snapshot.slides.size());
     m_imageNames = ExportParams::imageFileNames(m_snapshot.slides);
-    m_params.insert(QStringLiteral("ImageList"),
-                    ExportParams::imageList(m_snapshot.slides, m_imageNames));
+    m_params.insert(
+        QStringLiteral("ImageList"), ExportParams::imageList(m_snapshot.slides, m_imageNames));
 
     PackageScript script(m_params, m_fonts);
     m_destinations = m_pathTable;
-    QString error = script.run(m_templatesRoot,
-                               project.value(QStringLiteral("ImageTemplate")).toString());
+    QString error
+        = script.run(m_templatesRoot, project.value(QStringLiteral("ImageTemplate")).toString());
     if (!error.isEmpty()) {
         fail(error);
         return;
@@ -273,8 +264,7 @@ void GalleryExport::run()
         images.progressed = [this](int value) { emitProgress(value); };
         images.threads = m_renderThreads;
         ImageRenderer renderer(images, RenderSettings::from(project, m_params));
-        if (!renderer.processImages(
-                m_snapshot.slides, m_imageNames, 70,
+        if (!renderer.processImages(m_snapshot.slides, m_imageNames, 70,
                 m_outputRoot + m_params.value(QStringLiteral("imagesPath")).toString(),
                 m_outputRoot + m_params.value(QStringLiteral("thumbPath")).toString(),
                 m_outputRoot + m_params.value(QStringLiteral("tooltipsPath")).toString())) {
@@ -298,7 +288,7 @@ bool GalleryExport::renderFragments(PackageScript &script)
         QString path;
         const char *key;
     } fragments[] = { { m_templatesRoot + script.headPath(), "HEAD" },
-                      { m_templatesRoot + script.bodyPath(), "BODY" } };
+        { m_templatesRoot + script.bodyPath(), "BODY" } };
     for (const auto &fragment : fragments) {
         QVariant data = readFile(fragment.path, "UTF-8");
         const Filter::FileContext ctx { QString(), QString(), m_params, m_destinations };

@@ -30,8 +30,8 @@ public:
 
     // Starts an ordinary export of any publish type; token and slider id serve the sharing
     // service only.
-    void publishFacebook(const Gallery *gallery, const QString &token = QString(),
-                         long sliderId = 0);
+    void publishFacebook(
+        const Gallery *gallery, const QString &token = QString(), long sliderId = 0);
     void publishPreview(const Gallery *gallery, bool renderPictures);
     // Runs one export on the calling thread (the command line and tests use this).
     bool exportNow(const Gallery *gallery);

@@ -23,44 +23,44 @@ namespace Lumarail {
 
 namespace {
 
-QColor colourOf(const QVariant &value)
-{
-    if (value.type() == QVariant::Color)
-        return value.value<QColor>();
-    return QColor(value.toString());
-}
+    QColor colourOf(const QVariant &value)
+    {
+        if (value.type() == QVariant::Color)
+            return value.value<QColor>();
+        return QColor(value.toString());
+    }
 
-QByteArray encode(const QImage &image, bool png, int quality)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, png ? "png" : "jpeg");
-    if (!png)
-        writer.setQuality(quality);
-    if (!writer.write(image))
-        return QByteArray();
-    return bytes;
-}
+    QByteArray encode(const QImage &image, bool png, int quality)
+    {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, png ? "png" : "jpeg");
+        if (!png)
+            writer.setQuality(quality);
+        if (!writer.write(image))
+            return QByteArray();
+        return bytes;
+    }
 
-// Needed decoding scale for one fit: the painted area should get at least two source pixels
-// per output pixel in each direction.
-double neededScale(const QSize &source, const QSize &target, const RenderSettings &s)
-{
-    if (target.isEmpty() || source.isEmpty())
-        return 1.0;
-    const OSImage::FillGeometry g
-        = OSImage::fillGeometry(source, target, s.shrink, s.stretch, s.keepAspect);
-    if (g.sourceRegion.isEmpty())
-        return 1.0;
-    return qMax(2.0 * g.drawn.width() / g.sourceRegion.width(),
-                2.0 * g.drawn.height() / g.sourceRegion.height());
-}
+    // Needed decoding scale for one fit: the painted area should get at least two source pixels
+    // per output pixel in each direction.
+    double neededScale(const QSize &source, const QSize &target, const RenderSettings &s)
+    {
+        if (target.isEmpty() || source.isEmpty())
+            return 1.0;
+        const OSImage::FillGeometry g
+            = OSImage::fillGeometry(source, target, s.shrink, s.stretch, s.keepAspect);
+        if (g.sourceRegion.isEmpty())
+            return 1.0;
+        return qMax(2.0 * g.drawn.width() / g.sourceRegion.width(),
+            2.0 * g.drawn.height() / g.sourceRegion.height());
+    }
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("GalleryExport", text);
-}
+    QString tr(const char *text)
+    {
+        return QCoreApplication::translate("GalleryExport", text);
+    }
 
 } // namespace
 
@@ -107,8 +107,9 @@ RenderSettings RenderSettings::from(const SettingsMap &project, const SettingsMa
     s.watermarkText = p("WatermarkText").toString();
     if (s.watermarkType == 1 && s.watermarkText.isEmpty())
         s.watermarkType = 0;
-    s.watermarkOpacity
-        = project.contains(QStringLiteral("WatermarkOpacity")) ? p("WatermarkOpacity").toInt() / 100.0 : 0.5;
+    s.watermarkOpacity = project.contains(QStringLiteral("WatermarkOpacity"))
+        ? p("WatermarkOpacity").toInt() / 100.0
+        : 0.5;
     s.watermarkAlign
         = project.contains(QStringLiteral("WatermarkAlign")) ? p("WatermarkAlign").toInt() : 66;
     s.watermarkX = p("WatermarkX").toInt();
@@ -117,7 +118,8 @@ RenderSettings RenderSettings::from(const SettingsMap &project, const SettingsMa
     if (!s.watermarkColor.isValid())
         s.watermarkColor = Qt::black;
     s.watermarkBackground = Qt::transparent;
-    if (p("WatermarkHaveBgColor").toBool() && project.contains(QStringLiteral("WatermarkBgColor"))) {
+    if (p("WatermarkHaveBgColor").toBool()
+        && project.contains(QStringLiteral("WatermarkBgColor"))) {
         const QColor bg = colourOf(p("WatermarkBgColor"));
         if (bg.isValid())
             s.watermarkBackground = bg;
@@ -130,7 +132,8 @@ RenderSettings RenderSettings::from(const SettingsMap &project, const SettingsMa
             s.watermarkFont.fromString(fontValue.toString());
         const QFontMetrics metrics(s.watermarkFont);
         const QRect bounds = metrics.tightBoundingRect(s.watermarkText);
-        s.watermarkSize = QSize(bounds.right() - bounds.left() + 1, bounds.bottom() - bounds.top() + 1);
+        s.watermarkSize
+            = QSize(bounds.right() - bounds.left() + 1, bounds.bottom() - bounds.top() + 1);
         s.watermarkAscent = metrics.ascent();
     } else if (s.watermarkType == 2) {
         OSImage picture;
@@ -149,8 +152,7 @@ RenderSettings RenderSettings::from(const SettingsMap &project, const SettingsMa
 ImageRenderer::ImageRenderer(Run run, RenderSettings settings)
     : m_run(std::move(run))
     , m_settings(std::move(settings))
-{
-}
+{}
 
 int ImageRenderer::workerCount(int requested)
 {
@@ -163,14 +165,15 @@ int ImageRenderer::workerCount(int requested)
     return qMax(1, QThread::idealThreadCount());
 }
 
-QImage ImageRenderer::loadForRendering(const QString &path, int rotation,
-                                       const RenderSettings &settings)
+QImage ImageRenderer::loadForRendering(
+    const QString &path, int rotation, const RenderSettings &settings)
 {
     QImageReader reader(path);
     reader.setAutoTransform(true);
     const QSize stored = reader.size();
     if (reader.format() == "jpeg" && stored.isValid() && !stored.isEmpty()) {
-        const bool storedSideways = reader.transformation() & QImageIOHandler::TransformationRotate90;
+        const bool storedSideways
+            = reader.transformation() & QImageIOHandler::TransformationRotate90;
         QSize finalSize = storedSideways ? stored.transposed() : stored;
         if (rotation == 90 || rotation == 270)
             finalSize.transpose();
@@ -192,8 +195,8 @@ QImage ImageRenderer::loadForRendering(const QString &path, int rotation,
         if (eighths < 8) {
             // libjpeg rounds scaled sizes up; asking for exactly that size avoids a second
             // resampling inside the reader.
-            reader.setScaledSize(QSize((stored.width() * eighths + 7) / 8,
-                                       (stored.height() * eighths + 7) / 8));
+            reader.setScaledSize(
+                QSize((stored.width() * eighths + 7) / 8, (stored.height() * eighths + 7) / 8));
         }
     }
     QImage image = reader.read();
@@ -226,8 +229,8 @@ QPoint ImageRenderer::watermarkPosition(const QSize &image, const RenderSettings
     return QPoint(x, y);
 }
 
-RenderedSlide ImageRenderer::renderSlide(const SlideSnapshot &slide, const QString &name,
-                                         const RenderSettings &s)
+RenderedSlide ImageRenderer::renderSlide(
+    const SlideSnapshot &slide, const QString &name, const RenderSettings &s)
 {
     RenderedSlide out;
     const QImage picture = loadForRendering(slide.path, slide.rotation, s);
@@ -239,8 +242,8 @@ RenderedSlide ImageRenderer::renderSlide(const SlideSnapshot &slide, const QStri
     if (s.images) {
         QImage image = s.slideSize.isEmpty()
             ? picture
-            : OSImage(picture).scaledFill(s.slideSize, s.fill, s.shrink, s.stretch, s.keepAspect,
-                                          OSImage::HighQuality);
+            : OSImage(picture).scaledFill(
+                s.slideSize, s.fill, s.shrink, s.stretch, s.keepAspect, OSImage::HighQuality);
         if (image.hasAlphaChannel() && !png) {
             QImage flat(image.size(), QImage::Format_RGB32);
             flat.fill(s.flatten);
@@ -274,8 +277,8 @@ RenderedSlide ImageRenderer::renderSlide(const SlideSnapshot &slide, const QStri
             return out;
         }
         if (s.wantsTooltips()) {
-            const QImage tip = OSImage(picture).scaledFill(s.tooltipSize, Qt::transparent, false,
-                                                           true, s.keepAspect, OSImage::LowQuality);
+            const QImage tip = OSImage(picture).scaledFill(
+                s.tooltipSize, Qt::transparent, false, true, s.keepAspect, OSImage::LowQuality);
             QImage encoded = tip;
             if (!png) {
                 encoded = QImage(tip.size(), QImage::Format_RGB32);
@@ -291,52 +294,51 @@ RenderedSlide ImageRenderer::renderSlide(const SlideSnapshot &slide, const QStri
 
 namespace {
 
-// Results of the slides in flight, handed from the workers to the writing thread.
-struct Pipeline
-{
-    QMutex mutex;
-    QWaitCondition ready;
-    std::vector<std::unique_ptr<RenderedSlide>> results;
-    std::atomic_bool stop { false };
-};
-
-class SlideJob final : public QRunnable
-{
-public:
-    SlideJob(Pipeline &pipeline, int index, const SlideSnapshot &slide, const QString &name,
-             const RenderSettings &settings)
-        : m_pipeline(pipeline)
-        , m_index(index)
-        , m_slide(slide)
-        , m_name(name)
-        , m_settings(settings)
+    // Results of the slides in flight, handed from the workers to the writing thread.
+    struct Pipeline
     {
-        setAutoDelete(true);
-    }
+        QMutex mutex;
+        QWaitCondition ready;
+        std::vector<std::unique_ptr<RenderedSlide>> results;
+        std::atomic_bool stop { false };
+    };
 
-    void run() override
+    class SlideJob final : public QRunnable
     {
-        auto result = std::make_unique<RenderedSlide>();
-        if (!m_pipeline.stop)
-            *result = ImageRenderer::renderSlide(m_slide, m_name, m_settings);
-        QMutexLocker locker(&m_pipeline.mutex);
-        m_pipeline.results[size_t(m_index)] = std::move(result);
-        m_pipeline.ready.wakeAll();
-    }
+    public:
+        SlideJob(Pipeline &pipeline, int index, const SlideSnapshot &slide, const QString &name,
+            const RenderSettings &settings)
+            : m_pipeline(pipeline)
+            , m_index(index)
+            , m_slide(slide)
+            , m_name(name)
+            , m_settings(settings)
+        {
+            setAutoDelete(true);
+        }
 
-private:
-    Pipeline &m_pipeline;
-    const int m_index;
-    const SlideSnapshot m_slide;
-    const QString m_name;
-    const RenderSettings &m_settings;
-};
+        void run() override
+        {
+            auto result = std::make_unique<RenderedSlide>();
+            if (!m_pipeline.stop)
+                *result = ImageRenderer::renderSlide(m_slide, m_name, m_settings);
+            QMutexLocker locker(&m_pipeline.mutex);
+            m_pipeline.results[size_t(m_index)] = std::move(result);
+            m_pipeline.ready.wakeAll();
+        }
+
+    private:
+        Pipeline &m_pipeline;
+        const int m_index;
+        const SlideSnapshot m_slide;
+        const QString m_name;
+        const RenderSettings &m_settings;
+    };
 
 } // namespace
 
 bool ImageRenderer::processImages(const QList<SlideSnapshot> &slides, const QStringList &names,
-                                  double weight, const QString &imagesDir,
-                                  const QString &thumbsDir, const QString &tooltipsDir)
+    double weight, const QString &imagesDir, const QString &thumbsDir, const QString &tooltipsDir)
 {
     FileManager *target = m_run.target;
     if (m_settings.thumbnails && !target->mkpath(thumbsDir)) {
@@ -357,8 +359,8 @@ bool ImageRenderer::processImages(const QList<SlideSnapshot> &slides, const QStr
     int submitted = 0;
     const auto submit = [&]() {
         while (submitted < qMin(count, window)) {
-            pool.start(new SlideJob(pipeline, submitted, slides.at(submitted), names.value(submitted),
-                                    m_settings));
+            pool.start(new SlideJob(
+                pipeline, submitted, slides.at(submitted), names.value(submitted), m_settings));
             ++submitted;
         }
     };
@@ -379,8 +381,8 @@ bool ImageRenderer::processImages(const QList<SlideSnapshot> &slides, const QStr
             result = std::move(pipeline.results[size_t(i)]);
         }
         if (submitted < count) {
-            pool.start(new SlideJob(pipeline, submitted, slides.at(submitted), names.value(submitted),
-                                    m_settings));
+            pool.start(new SlideJob(
+                pipeline, submitted, slides.at(submitted), names.value(submitted), m_settings));
             ++submitted;
         }
         if (!result->error.isEmpty()) {
@@ -405,8 +407,8 @@ bool ImageRenderer::processImages(const QList<SlideSnapshot> &slides, const QStr
             }
             if (!result->tooltip.isEmpty()) {
                 target->mkpath(tooltipsDir);
-                if (!target->putfile(QStringLiteral("%1/%2").arg(tooltipsDir, name),
-                                     result->tooltip)) {
+                if (!target->putfile(
+                        QStringLiteral("%1/%2").arg(tooltipsDir, name), result->tooltip)) {
                     m_errorString = target->errorString();
                     ok = false;
                     break;

@@ -73,17 +73,16 @@ public:
     ImageRenderer(Run run, RenderSettings settings);
 
     bool processImages(const QList<SlideSnapshot> &slides, const QStringList &names, double weight,
-                       const QString &imagesDir, const QString &thumbsDir,
-                       const QString &tooltipsDir);
+        const QString &imagesDir, const QString &thumbsDir, const QString &tooltipsDir);
     QString errorString() const { return m_errorString; }
 
     // Everything that happens to one slide before it is written; thread-safe.
-    static RenderedSlide renderSlide(const SlideSnapshot &slide, const QString &name,
-                                     const RenderSettings &settings);
+    static RenderedSlide renderSlide(
+        const SlideSnapshot &slide, const QString &name, const RenderSettings &settings);
     // Loads a picture upright and turned by rotation, decoding JPEGs at the smallest M/8 scale
     // that keeps at least twice the resolution every requested fit paints.
-    static QImage loadForRendering(const QString &path, int rotation,
-                                   const RenderSettings &settings);
+    static QImage loadForRendering(
+        const QString &path, int rotation, const RenderSettings &settings);
     static QPoint watermarkPosition(const QSize &image, const RenderSettings &settings);
     static int workerCount(int requested);
 

@@ -10,10 +10,10 @@ PackageScript::PackageScript(const QVariantMap &params, const QVariantMap &fonts
     : m_engine(new QScriptEngine)
 {
     QScriptValue global = m_engine->globalObject();
-    global.setProperty(QStringLiteral("params"), m_engine->toScriptValue(params),
-                       QScriptValue::KeepExistingFlags);
-    global.setProperty(QStringLiteral("fonts"), m_engine->toScriptValue(fonts),
-                       QScriptValue::KeepExistingFlags);
+    global.setProperty(
+        QStringLiteral("params"), m_engine->toScriptValue(params), QScriptValue::KeepExistingFlags);
+    global.setProperty(
+        QStringLiteral("fonts"), m_engine->toScriptValue(fonts), QScriptValue::KeepExistingFlags);
 }
 
 PackageScript::~PackageScript() = default;
@@ -33,11 +33,11 @@ QVariantMap PackageScript::params() const
 
 namespace {
 
-QString stringGlobal(const QScriptEngine &engine, const QString &name)
-{
-    const QScriptValue v = engine.globalObject().property(name);
-    return v.isUndefined() || v.isNull() ? QString() : v.toString();
-}
+    QString stringGlobal(const QScriptEngine &engine, const QString &name)
+    {
+        const QScriptValue v = engine.globalObject().property(name);
+        return v.isUndefined() || v.isNull() ? QString() : v.toString();
+    }
 
 } // namespace
 
