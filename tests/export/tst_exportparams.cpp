@@ -54,27 +54,32 @@ void TestExportParams::imageFileNames_data()
     QTest::addColumn<QStringList>("expected");
     QTest::newRow("same base three times")
         << QStringList({ QStringLiteral("/a/Photo 1.jpg"), QStringLiteral("/b/Photo 1.jpg"),
-                         QStringLiteral("/c/Photo 1.jpeg") })
-        << QStringList({ QStringLiteral("Photo 1"), QStringLiteral("Photo 1"), QStringLiteral("Photo 1") })
+               QStringLiteral("/c/Photo 1.jpeg") })
+        << QStringList(
+               { QStringLiteral("Photo 1"), QStringLiteral("Photo 1"), QStringLiteral("Photo 1") })
         << QStringList({ QStringLiteral("photo_1.jpg"), QStringLiteral("photo_1_0.jpg"),
-                         QStringLiteral("photo_1_1.jpg") });
-    QTest::newRow("png rule")
-        << QStringList({ QStringLiteral("http://x/a.png?size=2"), QStringLiteral("/x/B.PNG"),
-                         QStringLiteral("/x/c.png") })
-        << QStringList({ QStringLiteral("a"), QStringLiteral("B"), QStringLiteral("c") })
-        << QStringList({ QStringLiteral("a.png"), QStringLiteral("b.jpg"), QStringLiteral("c.png") });
+               QStringLiteral("photo_1_1.jpg") });
+    QTest::newRow("png rule") << QStringList({ QStringLiteral("http://x/a.png?size=2"),
+        QStringLiteral("/x/B.PNG"), QStringLiteral("/x/c.png") })
+                              << QStringList({ QStringLiteral("a"), QStringLiteral("B"),
+                                     QStringLiteral("c") })
+                              << QStringList({ QStringLiteral("a.png"), QStringLiteral("b.jpg"),
+                                     QStringLiteral("c.png") });
     QTest::newRow("png and jpg collide")
         << QStringList({ QStringLiteral("/x/a.png"), QStringLiteral("/y/a.jpg") })
         << QStringList({ QStringLiteral("a"), QStringLiteral("a") })
         << QStringList({ QStringLiteral("a.png"), QStringLiteral("a_0.jpg") });
-    QTest::newRow("empty base")
-        << QStringList({ QStringLiteral("/x/Été.jpg"), QStringLiteral("/x/ü.jpg") })
-        << QStringList({ QStringLiteral("Été"), QStringLiteral("ü") })
-        << QStringList({ QStringLiteral("t.jpg"), QStringLiteral("_0.jpg") });
+    QTest::newRow("empty base") << QStringList(
+        { QStringLiteral("/x/Été.jpg"), QStringLiteral("/x/ü.jpg") })
+                                << QStringList({ QStringLiteral("Été"), QStringLiteral("ü") })
+                                << QStringList(
+                                       { QStringLiteral("t.jpg"), QStringLiteral("_0.jpg") });
     QTest::newRow("counter skips taken names")
-        << QStringList({ QStringLiteral("/x/a_0.jpg"), QStringLiteral("/x/a.jpg"), QStringLiteral("/y/a.jpg") })
+        << QStringList({ QStringLiteral("/x/a_0.jpg"), QStringLiteral("/x/a.jpg"),
+               QStringLiteral("/y/a.jpg") })
         << QStringList({ QStringLiteral("a_0"), QStringLiteral("a"), QStringLiteral("a") })
-        << QStringList({ QStringLiteral("a_0.jpg"), QStringLiteral("a.jpg"), QStringLiteral("a_1.jpg") });
+        << QStringList(
+               { QStringLiteral("a_0.jpg"), QStringLiteral("a.jpg"), QStringLiteral("a_1.jpg") });
     QTest::newRow("no path characters survive")
         << QStringList({ QStringLiteral("/x/..%2F..%2Fevil.jpg") })
         << QStringList({ QStringLiteral("../../evil") })
@@ -94,7 +99,8 @@ void TestExportParams::imageFileNames()
 
 void TestExportParams::folders()
 {
-    const ExportFolders f = ExportParams::folders(QStringLiteral("my.page.html"), QStringLiteral("7"));
+    const ExportFolders f
+        = ExportParams::folders(QStringLiteral("my.page.html"), QStringLiteral("7"));
     QCOMPARE(f.enginePath, QStringLiteral("my_files/lumr_engine7"));
     QCOMPARE(f.enginePathForHTML, f.enginePath);
     QCOMPARE(f.imagesPath, QStringLiteral("my_files/lumr_images7"));
@@ -159,11 +165,15 @@ void TestExportParams::filterChoice_data()
     QTest::addColumn<QString>("filters");
     QTest::addColumn<QString>("kind");
     QTest::newRow("none") << QStringLiteral("undefined") << QString();
-    QTest::newRow("params then template") << QStringLiteral("['params','template']") << QStringLiteral("template");
-    QTest::newRow("template then unknown") << QStringLiteral("['template','zip']") << QStringLiteral("template");
+    QTest::newRow("params then template")
+        << QStringLiteral("['params','template']") << QStringLiteral("template");
+    QTest::newRow("template then unknown")
+        << QStringLiteral("['template','zip']") << QStringLiteral("template");
     QTest::newRow("unknown only") << QStringLiteral("['zip','gzip']") << QString();
-    QTest::newRow("object params") << QStringLiteral("[{name:'params', params:{a:1}}]") << QStringLiteral("params");
-    QTest::newRow("resize last") << QStringLiteral("['template',{name:'resize',width:2}]") << QStringLiteral("resize");
+    QTest::newRow("object params")
+        << QStringLiteral("[{name:'params', params:{a:1}}]") << QStringLiteral("params");
+    QTest::newRow("resize last") << QStringLiteral("['template',{name:'resize',width:2}]")
+                                 << QStringLiteral("resize");
 }
 
 void TestExportParams::filterChoice()
@@ -175,7 +185,8 @@ void TestExportParams::filterChoice()
     FileProcessor::Run run;
     run.parameters = &params;
     FileProcessor processor(run);
-    const SourceFile source = processor.initSrc(QStringLiteral("x.css"), engine.evaluate(QLatin1Char('(') + filters + QLatin1Char(')')));
+    const SourceFile source = processor.initSrc(
+        QStringLiteral("x.css"), engine.evaluate(QLatin1Char('(') + filters + QLatin1Char(')')));
     QString actual;
     if (dynamic_cast<TemplateFilter *>(source.filter.data()))
         actual = QStringLiteral("template");
@@ -206,11 +217,13 @@ void TestExportParams::joinByDestination()
     QStringList sources;
     for (const SourceFile &s : list.at(0).sources)
         sources.append(s.path);
-    QCOMPARE(sources, QStringList({ QStringLiteral("a.css"), QStringLiteral("b.css"),
-                                    QStringLiteral("c/d.css"), QStringLiteral("e.css") }));
+    QCOMPARE(sources,
+        QStringList({ QStringLiteral("a.css"), QStringLiteral("b.css"), QStringLiteral("c/d.css"),
+            QStringLiteral("e.css") }));
     QCOMPARE(list.at(1).destination, QStringLiteral("page.html"));
     QCOMPARE(list.at(2).destination, QStringLiteral("eng/f.woff"));
-    QCOMPARE(destinations.value(QStringLiteral("d.css")).toString(), QStringLiteral("eng/style.css"));
+    QCOMPARE(
+        destinations.value(QStringLiteral("d.css")).toString(), QStringLiteral("eng/style.css"));
     QCOMPARE(destinations.value(QStringLiteral("p.html")).toString(), QStringLiteral("page.html"));
 }
 
@@ -233,17 +246,17 @@ void TestExportParams::tooltipSizes()
     QFETCH(QSize, thumb);
     QFETCH(QSize, expected);
     SettingsMap project { { QStringLiteral("ImageWidth"), slide.width() },
-                          { QStringLiteral("ImageHeight"), slide.height() },
-                          { QStringLiteral("ThumbWidth"), thumb.width() },
-                          { QStringLiteral("ThumbHeight"), thumb.height() } };
+        { QStringLiteral("ImageHeight"), slide.height() },
+        { QStringLiteral("ThumbWidth"), thumb.width() },
+        { QStringLiteral("ThumbHeight"), thumb.height() } };
     const RenderSettings s = RenderSettings::from(project, SettingsMap());
     QCOMPARE(s.tooltipSize, expected);
 }
 
 void TestExportParams::fullWidthSlideSize()
 {
-    SettingsMap project { { QStringLiteral("ImageWidth"), 640 }, { QStringLiteral("ImageHeight"), 360 },
-                          { QStringLiteral("fullWidth"), true } };
+    SettingsMap project { { QStringLiteral("ImageWidth"), 640 },
+        { QStringLiteral("ImageHeight"), 360 }, { QStringLiteral("fullWidth"), true } };
     QCOMPARE(RenderSettings::from(project, SettingsMap()).slideSize, QSize(1600, 900));
     project.insert(QStringLiteral("ImageWidth"), 1920);
     QCOMPARE(RenderSettings::from(project, SettingsMap()).slideSize, QSize(1920, 360));

@@ -18,8 +18,8 @@ namespace {
 
 const QString kPackage = QStringLiteral(LUMARAIL_TEST_DATA "/export/package/");
 
-QString makePicture(const QString &folder, const QString &name, const QSize &size,
-                    const char *format = nullptr)
+QString makePicture(
+    const QString &folder, const QString &name, const QSize &size, const char *format = nullptr)
 {
     QDir().mkpath(folder);
     QImage img(size, QImage::Format_RGB32);
@@ -46,7 +46,8 @@ QSize imageSize(const QString &path)
 QStringList tree(const QString &root)
 {
     QStringList entries;
-    QDirIterator it(root, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    QDirIterator it(
+        root, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
     while (it.hasNext())
         entries.append(QDir(root).relativeFilePath(it.next()));
     entries.sort();
@@ -77,7 +78,8 @@ private slots:
     void threadedRunMatchesSingle();
 
 private:
-    void setUpProject(Gallery &g, const QString &out, const QString &skin = QStringLiteral("plain"));
+    void setUpProject(
+        Gallery &g, const QString &out, const QString &skin = QStringLiteral("plain"));
     QTemporaryDir m_dir;
     QString m_pics;
 };
@@ -91,7 +93,8 @@ void TestExportRun::init()
 void TestExportRun::setUpProject(Gallery &g, const QString &out, const QString &skin)
 {
     g.reset();
-    g.setProperty(QStringLiteral("ImageTemplate"), kPackage + QStringLiteral("backgnd/") + skin + QLatin1Char('/'));
+    g.setProperty(QStringLiteral("ImageTemplate"),
+        kPackage + QStringLiteral("backgnd/") + skin + QLatin1Char('/'));
     g.setProperty(QStringLiteral("TemplateName"), skin);
     g.setProperty(QStringLiteral("PublishType"), QStringLiteral("file"));
     g.setProperty(QStringLiteral("PublishPath"), out);
@@ -103,8 +106,11 @@ void TestExportRun::setUpProject(Gallery &g, const QString &out, const QString &
         item->setTitle(title);
         g.images().insert(item);
     };
-    add(makePicture(m_pics + QStringLiteral("/a"), QStringLiteral("Photo 1.jpg"), QSize(3000, 2000)), QStringLiteral("Wide"));
-    add(makePicture(m_pics + QStringLiteral("/b"), QStringLiteral("Photo 1.jpg"), QSize(320, 200)), QStringLiteral("Small"));
+    add(makePicture(
+            m_pics + QStringLiteral("/a"), QStringLiteral("Photo 1.jpg"), QSize(3000, 2000)),
+        QStringLiteral("Wide"));
+    add(makePicture(m_pics + QStringLiteral("/b"), QStringLiteral("Photo 1.jpg"), QSize(320, 200)),
+        QStringLiteral("Small"));
     add(makePicture(m_pics, QStringLiteral("alpha.png"), QSize(100, 50)), QStringLiteral("Png"));
 }
 
@@ -119,41 +125,45 @@ void TestExportRun::fileLayout()
     QVERIFY(run.isSucceeded());
     QCOMPARE(run.mainFile(), out + QStringLiteral("/show.html"));
 
-    QCOMPARE(tree(out), QStringList({ QStringLiteral("iframe-show.html"), QStringLiteral("show.html"),
-                                      QStringLiteral("show_files"), QStringLiteral("show_files/lumr_engine3"),
-                                      QStringLiteral("show_files/lumr_engine3/fonts"),
-                                      QStringLiteral("show_files/lumr_engine3/fonts/font.woff"),
-                                      QStringLiteral("show_files/lumr_engine3/style.css"),
-                                      QStringLiteral("show_files/lumr_engine3/tile.png"),
-                                      QStringLiteral("show_files/lumr_images3"),
-                                      QStringLiteral("show_files/lumr_images3/alpha.png"),
-                                      QStringLiteral("show_files/lumr_images3/photo_1.jpg"),
-                                      QStringLiteral("show_files/lumr_images3/photo_1_0.jpg"),
-                                      QStringLiteral("show_files/lumr_tooltips3"),
-                                      QStringLiteral("show_files/lumr_tooltips3/alpha.png"),
-                                      QStringLiteral("show_files/lumr_tooltips3/photo_1.jpg"),
-                                      QStringLiteral("show_files/lumr_tooltips3/photo_1_0.jpg") }));
+    QCOMPARE(tree(out),
+        QStringList({ QStringLiteral("iframe-show.html"), QStringLiteral("show.html"),
+            QStringLiteral("show_files"), QStringLiteral("show_files/lumr_engine3"),
+            QStringLiteral("show_files/lumr_engine3/fonts"),
+            QStringLiteral("show_files/lumr_engine3/fonts/font.woff"),
+            QStringLiteral("show_files/lumr_engine3/style.css"),
+            QStringLiteral("show_files/lumr_engine3/tile.png"),
+            QStringLiteral("show_files/lumr_images3"),
+            QStringLiteral("show_files/lumr_images3/alpha.png"),
+            QStringLiteral("show_files/lumr_images3/photo_1.jpg"),
+            QStringLiteral("show_files/lumr_images3/photo_1_0.jpg"),
+            QStringLiteral("show_files/lumr_tooltips3"),
+            QStringLiteral("show_files/lumr_tooltips3/alpha.png"),
+            QStringLiteral("show_files/lumr_tooltips3/photo_1.jpg"),
+            QStringLiteral("show_files/lumr_tooltips3/photo_1_0.jpg") }));
 
     // The style sheet is the pieces in record order; only filtered pieces are substituted.
     QCOMPARE(readText(out + QStringLiteral("/show_files/lumr_engine3/style.css")),
-             QStringLiteral("/* a:3 */\n/* b unfiltered $GallerySuffix$ */\n"
-                            "/* c:mine:#123456:fonts/font.woff */\n/* last:true */\n"));
+        QStringLiteral("/* a:3 */\n/* b unfiltered $GallerySuffix$ */\n"
+                       "/* c:mine:#123456:fonts/font.woff */\n/* last:true */\n"));
     const QString page = readText(out + QStringLiteral("/show.html"));
     QVERIFY(page.contains(QStringLiteral("<title>Trip</title>")));
     QVERIFY(page.contains(QStringLiteral("href=\"show_files/lumr_engine3/style.css\"")));
     QVERIFY(page.contains(QStringLiteral("<div class=\"lumrow3\">")));
-    QVERIFY(page.contains(QStringLiteral("<img src=\"show_files/lumr_images3/photo_1_0.jpg\" alt=\"Small\">")));
+    QVERIFY(page.contains(
+        QStringLiteral("<img src=\"show_files/lumr_images3/photo_1_0.jpg\" alt=\"Small\">")));
     QVERIFY(page.contains(QStringLiteral("<p id=\"sum\">2000.5</p>")));
     QCOMPARE(readText(out + QStringLiteral("/iframe-show.html")),
-             QStringLiteral("<iframe src=\"show.html\" data-style=\"show_files/lumr_engine3/style.css\" "
-                            "data-own=\"common-was-here\" data-missing=\"$nothing$\"></iframe>\n"));
+        QStringLiteral("<iframe src=\"show.html\" data-style=\"show_files/lumr_engine3/style.css\" "
+                       "data-own=\"common-was-here\" data-missing=\"$nothing$\"></iframe>\n"));
     QCOMPARE(imageSize(out + QStringLiteral("/show_files/lumr_engine3/tile.png")), QSize(40, 20));
     QFile font(out + QStringLiteral("/show_files/lumr_engine3/fonts/font.woff"));
     QVERIFY(font.open(QIODevice::ReadOnly));
     QCOMPARE(font.readAll(), QByteArray("wOFF-not-really-a-font\x00\x01\x02", 25));
-    QVERIFY(run.head().startsWith(QStringLiteral("<!-- Start lumarail.example HEAD section -->\n<link")));
+    QVERIFY(run.head().startsWith(
+        QStringLiteral("<!-- Start lumarail.example HEAD section -->\n<link")));
     QVERIFY(run.body().endsWith(QStringLiteral("\n<!-- End lumarail.example BODY section -->\n")));
-    QCOMPARE(run.parameters().value(QStringLiteral("addedByCommon")).toString(), QStringLiteral("common-was-here"));
+    QCOMPARE(run.parameters().value(QStringLiteral("addedByCommon")).toString(),
+        QStringLiteral("common-was-here"));
 }
 
 void TestExportRun::progressAndSignals()
@@ -201,7 +211,8 @@ void TestExportRun::slidePictures()
     QVERIFY(qRed(small.pixel(170, 180)) > 190 && qGreen(small.pixel(170, 180)) < 100);
     // PNG slides keep transparency where the fill colour is transparent.
     QCOMPARE(QImageReader(images + QStringLiteral("alpha.png")).format(), QByteArray("png"));
-    QCOMPARE(imageSize(out + QStringLiteral("/show_files/lumr_tooltips3/photo_1.jpg")), QSize(85, 48));
+    QCOMPARE(
+        imageSize(out + QStringLiteral("/show_files/lumr_tooltips3/photo_1.jpg")), QSize(85, 48));
 }
 
 void TestExportRun::imagesOffStillLoads()
@@ -234,7 +245,8 @@ void TestExportRun::missingPictureFails()
     run.setTemplatesRoot(kPackage);
     QVERIFY(!run.exportNow(&g));
     QVERIFY(run.isFailed());
-    QCOMPARE(run.errorString(), QStringLiteral("Can't load image: ") + m_dir.filePath(QStringLiteral("gone.jpg")));
+    QCOMPARE(run.errorString(),
+        QStringLiteral("Can't load image: ") + m_dir.filePath(QStringLiteral("gone.jpg")));
     // Slides before the failure stay written.
     QVERIFY(QFileInfo::exists(out + QStringLiteral("/show_files/lumr_images3/alpha.png")));
 }
@@ -273,7 +285,8 @@ void TestExportRun::skinWithoutFinalize()
     GalleryExport run;
     run.setTemplatesRoot(kPackage);
     QVERIFY(run.exportNow(&g));
-    QVERIFY(!readText(out + QStringLiteral("/show_files/lumr_engine3/style.css")).contains(QStringLiteral("last")));
+    QVERIFY(!readText(out + QStringLiteral("/show_files/lumr_engine3/style.css"))
+                 .contains(QStringLiteral("last")));
 }
 
 void TestExportRun::wordpressPackage()
@@ -286,19 +299,23 @@ void TestExportRun::wordpressPackage()
     run.setTemplatesRoot(kPackage);
     QVERIFY2(run.exportNow(&g), qPrintable(run.errorString()));
     QCOMPARE(run.mainFile(), out + QStringLiteral("/lumarail.zip"));
-    QCOMPARE(run.parameters().value(QStringLiteral("GallerySuffix")).toString(), QStringLiteral("%ID%"));
-    QCOMPARE(run.parameters().value(QStringLiteral("enginePathForHTML")).toString(), QStringLiteral("%URL%"));
+    QCOMPARE(
+        run.parameters().value(QStringLiteral("GallerySuffix")).toString(), QStringLiteral("%ID%"));
+    QCOMPARE(run.parameters().value(QStringLiteral("enginePathForHTML")).toString(),
+        QStringLiteral("%URL%"));
     QProcess unzip;
     unzip.start(QStringLiteral("unzip"), { QStringLiteral("-Z1"), run.mainFile() });
     QVERIFY(unzip.waitForFinished());
-    const QStringList entries = QString::fromUtf8(unzip.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList entries = QString::fromUtf8(unzip.readAllStandardOutput())
+                                    .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QVERIFY(entries.contains(QStringLiteral("lumarail/install/style.css")));
     QVERIFY(entries.contains(QStringLiteral("lumarail/install/images/photo_1.jpg")));
     QVERIFY(entries.contains(QStringLiteral("lumarail/install/tooltips/alpha.png")));
     QVERIFY(entries.contains(QStringLiteral("plugin/sub/readme.txt")));
     QVERIFY(entries.contains(QStringLiteral("iframe-show.html")));
     for (const QString &e : entries)
-        QVERIFY2(!e.endsWith(QStringLiteral("index.html")) && e != QStringLiteral("show.html"), qPrintable(e));
+        QVERIFY2(!e.endsWith(QStringLiteral("index.html")) && e != QStringLiteral("show.html"),
+            qPrintable(e));
     QProcess test;
     test.start(QStringLiteral("unzip"), { QStringLiteral("-tq"), run.mainFile() });
     QVERIFY(test.waitForFinished());
@@ -317,13 +334,14 @@ void TestExportRun::joomlaPackage()
     QVERIFY2(run.exportNow(&g), qPrintable(run.errorString()));
     QCOMPARE(run.mainFile(), out + QStringLiteral("/mod_lumarail3.zip"));
     QCOMPARE(run.parameters().value(QStringLiteral("enginePathForHTML")).toString(),
-             QStringLiteral("modules/mod_lumarail3/index_files/lumr_engine3"));
+        QStringLiteral("modules/mod_lumarail3/index_files/lumr_engine3"));
     QProcess unzip;
     unzip.start(QStringLiteral("unzip"), { QStringLiteral("-Z1"), run.mainFile() });
     QVERIFY(unzip.waitForFinished());
     const QString entries = QString::fromUtf8(unzip.readAllStandardOutput());
     QVERIFY(entries.contains(QStringLiteral("mod_lumarail/index.html\n")));
-    QVERIFY(entries.contains(QStringLiteral("mod_lumarail/index_files/lumr_images3/photo_1.jpg\n")));
+    QVERIFY(
+        entries.contains(QStringLiteral("mod_lumarail/index_files/lumr_images3/photo_1.jpg\n")));
 }
 
 void TestExportRun::previewRun()
@@ -338,8 +356,10 @@ void TestExportRun::previewRun()
     QVERIFY2(run.isSucceeded(), qPrintable(run.errorString()));
     const QString folder = run.previewFolder();
     QVERIFY(folder.endsWith(QLatin1Char('/')));
-    QCOMPARE(run.parameters().value(QStringLiteral("PublishType")).toString(), QStringLiteral("preview"));
-    QCOMPARE(run.parameters().value(QStringLiteral("GallerySuffix")).toString(), QStringLiteral("1"));
+    QCOMPARE(run.parameters().value(QStringLiteral("PublishType")).toString(),
+        QStringLiteral("preview"));
+    QCOMPARE(
+        run.parameters().value(QStringLiteral("GallerySuffix")).toString(), QStringLiteral("1"));
     // Folder names keep the project's suffix; no pictures without asking for them.
     QVERIFY(QFileInfo::exists(folder + QStringLiteral("show_files/lumr_engine3/style.css")));
     QVERIFY(!QFileInfo::exists(folder + QStringLiteral("show_files/lumr_images3")));
@@ -392,7 +412,8 @@ void TestExportRun::threadedRunMatchesSingle()
     Gallery g;
     setUpProject(g, m_dir.filePath(QStringLiteral("one")));
     for (int i = 0; i < 6; ++i)
-        g.images().insert(new LocalImage(makePicture(m_pics + QStringLiteral("/many"), QStringLiteral("p%1.jpg").arg(i), QSize(900 + i * 37, 700))));
+        g.images().insert(new LocalImage(makePicture(m_pics + QStringLiteral("/many"),
+            QStringLiteral("p%1.jpg").arg(i), QSize(900 + i * 37, 700))));
     GalleryExport single;
     single.setTemplatesRoot(kPackage);
     single.setRenderThreads(1);
@@ -405,7 +426,8 @@ void TestExportRun::threadedRunMatchesSingle()
     const QStringList a = tree(m_dir.filePath(QStringLiteral("one")));
     QCOMPARE(tree(m_dir.filePath(QStringLiteral("four"))), a);
     for (const QString &entry : a) {
-        QFile x(m_dir.filePath(QStringLiteral("one/") + entry)), y(m_dir.filePath(QStringLiteral("four/") + entry));
+        QFile x(m_dir.filePath(QStringLiteral("one/") + entry)),
+            y(m_dir.filePath(QStringLiteral("four/") + entry));
         if (QFileInfo(x).isDir())
             continue;
         QVERIFY(x.open(QIODevice::ReadOnly) && y.open(QIODevice::ReadOnly));
