@@ -166,6 +166,8 @@ void TestTemplating::errors_data()
                                             << "^SyntaxError: .* at line 7$";
     QTest::newRow("CRLF lines") << "a\r\nb\r\n$missing$\r\n"
                                 << "at line 3$";
+    QTest::newRow("CRLF lines in code") << "a\r\n<? var x = 1;\r\n\r\nthrow \"crlf\"; ?>\r\n"
+                                        << "^crlf at line 4$";
     QTest::newRow("close inside a string") << "x\n<? var s = \"?>\"; ?>"
                                            << "^SyntaxError: .* at line 2$";
     QTest::newRow("if else without braces") << "<? if (true) ?>a<? else ?>b"
