@@ -46,21 +46,21 @@ struct ExportFolders
 
 namespace ExportParams {
 
-    QString creditPhrase();
-    QString helpText();
+QString creditPhrase();
+QString helpText();
 
-    // "%1_files/lumr_engine%2" and its siblings for base = PublishIndex up to its first ".".
-    ExportFolders folders(const QString &publishIndex, const QString &suffix);
+// "%1_files/lumr_engine%2" and its siblings for base = PublishIndex up to its first ".".
+ExportFolders folders(const QString &publishIndex, const QString &suffix);
 
-    // One image file name per slide, in slide order (normalised base, ".png" or ".jpg", counters
-    // for collisions).
-    QStringList imageFileNames(const QList<SlideSnapshot> &slides);
+// One image file name per slide, in slide order (normalised base, ".png" or ".jpg", counters
+// for collisions).
+QStringList imageFileNames(const QList<SlideSnapshot> &slides);
 
-    // The ImageList parameter: one record per slide.
-    QVariantList imageList(const QList<SlideSnapshot> &slides, const QStringList &names);
+// The ImageList parameter: one record per slide.
+QVariantList imageList(const QList<SlideSnapshot> &slides, const QStringList &names);
 
-    // The normalised sound file name, or empty when no sound plays.
-    QString soundName(const SettingsMap &settings);
+// The normalised sound file name, or empty when no sound plays.
+QString soundName(const SettingsMap &settings);
 
 } // namespace ExportParams
 } // namespace Lumarail

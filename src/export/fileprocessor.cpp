@@ -21,34 +21,34 @@ namespace Lumarail {
 
 namespace {
 
-    QString scriptString(const QScriptValue &value)
-    {
-        if (!value.isValid() || value.isUndefined() || value.isNull())
-            return QString();
-        return value.toString();
-    }
+QString scriptString(const QScriptValue &value)
+{
+    if (!value.isValid() || value.isUndefined() || value.isNull())
+        return QString();
+    return value.toString();
+}
 
-    QString fileNameOf(const QString &path)
-    {
-        return path.section(QLatin1Char('/'), -1);
-    }
+QString fileNameOf(const QString &path)
+{
+    return path.section(QLatin1Char('/'), -1);
+}
 
-    QString suffixOf(const QString &path)
-    {
-        const QString name = fileNameOf(path);
-        const int dot = name.lastIndexOf(QLatin1Char('.'));
-        return dot < 0 ? QString() : name.mid(dot + 1).toLower();
-    }
+QString suffixOf(const QString &path)
+{
+    const QString name = fileNameOf(path);
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? QString() : name.mid(dot + 1).toLower();
+}
 
-    bool endsWithHtml(const QString &path)
-    {
-        return path.endsWith(QStringLiteral("html"), Qt::CaseInsensitive);
-    }
+bool endsWithHtml(const QString &path)
+{
+    return path.endsWith(QStringLiteral("html"), Qt::CaseInsensitive);
+}
 
-    QString tr(const char *text)
-    {
-        return QCoreApplication::translate("GalleryExport", text);
-    }
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("GalleryExport", text);
+}
 
 } // namespace
 

@@ -23,44 +23,44 @@ namespace Lumarail {
 
 namespace {
 
-    QColor colourOf(const QVariant &value)
-    {
-        if (value.type() == QVariant::Color)
-            return value.value<QColor>();
-        return QColor(value.toString());
-    }
+QColor colourOf(const QVariant &value)
+{
+    if (value.type() == QVariant::Color)
+        return value.value<QColor>();
+    return QColor(value.toString());
+}
 
-    QByteArray encode(const QImage &image, bool png, int quality)
-    {
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        QImageWriter writer(&buffer, png ? "png" : "jpeg");
-        if (!png)
-            writer.setQuality(quality);
-        if (!writer.write(image))
-            return QByteArray();
-        return bytes;
-    }
+QByteArray encode(const QImage &image, bool png, int quality)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, png ? "png" : "jpeg");
+    if (!png)
+        writer.setQuality(quality);
+    if (!writer.write(image))
+        return QByteArray();
+    return bytes;
+}
 
-    // Needed decoding scale for one fit: the painted area should get at least two source pixels
-    // per output pixel in each direction.
-    double neededScale(const QSize &source, const QSize &target, const RenderSettings &s)
-    {
-        if (target.isEmpty() || source.isEmpty())
-            return 1.0;
-        const OSImage::FillGeometry g
-            = OSImage::fillGeometry(source, target, s.shrink, s.stretch, s.keepAspect);
-        if (g.sourceRegion.isEmpty())
-            return 1.0;
-        return qMax(2.0 * g.drawn.width() / g.sourceRegion.width(),
-            2.0 * g.drawn.height() / g.sourceRegion.height());
-    }
+// Needed decoding scale for one fit: the painted area should get at least two source pixels
+// per output pixel in each direction.
+double neededScale(const QSize &source, const QSize &target, const RenderSettings &s)
+{
+    if (target.isEmpty() || source.isEmpty())
+        return 1.0;
+    const OSImage::FillGeometry g
+        = OSImage::fillGeometry(source, target, s.shrink, s.stretch, s.keepAspect);
+    if (g.sourceRegion.isEmpty())
+        return 1.0;
+    return qMax(2.0 * g.drawn.width() / g.sourceRegion.width(),
+        2.0 * g.drawn.height() / g.sourceRegion.height());
+}
 
-    QString tr(const char *text)
-    {
-        return QCoreApplication::translate("GalleryExport", text);
-    }
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("GalleryExport", text);
+}
 
 } // namespace
 
@@ -294,46 +294,46 @@ RenderedSlide ImageRenderer::renderSlide(
 
 namespace {
 
-    // Results of the slides in flight, handed from the workers to the writing thread.
-    struct Pipeline
+// Results of the slides in flight, handed from the workers to the writing thread.
+struct Pipeline
+{
+    QMutex mutex;
+    QWaitCondition ready;
+    std::vector<std::unique_ptr<RenderedSlide>> results;
+    std::atomic_bool stop { false };
+};
+
+class SlideJob final : public QRunnable
+{
+public:
+    SlideJob(Pipeline &pipeline, int index, const SlideSnapshot &slide, const QString &name,
+        const RenderSettings &settings)
+        : m_pipeline(pipeline)
+        , m_index(index)
+        , m_slide(slide)
+        , m_name(name)
+        , m_settings(settings)
     {
-        QMutex mutex;
-        QWaitCondition ready;
-        std::vector<std::unique_ptr<RenderedSlide>> results;
-        std::atomic_bool stop { false };
-    };
+        setAutoDelete(true);
+    }
 
-    class SlideJob final : public QRunnable
+    void run() override
     {
-    public:
-        SlideJob(Pipeline &pipeline, int index, const SlideSnapshot &slide, const QString &name,
-            const RenderSettings &settings)
-            : m_pipeline(pipeline)
-            , m_index(index)
-            , m_slide(slide)
-            , m_name(name)
-            , m_settings(settings)
-        {
-            setAutoDelete(true);
-        }
+        auto result = std::make_unique<RenderedSlide>();
+        if (!m_pipeline.stop)
+            *result = ImageRenderer::renderSlide(m_slide, m_name, m_settings);
+        QMutexLocker locker(&m_pipeline.mutex);
+        m_pipeline.results[size_t(m_index)] = std::move(result);
+        m_pipeline.ready.wakeAll();
+    }
 
-        void run() override
-        {
-            auto result = std::make_unique<RenderedSlide>();
-            if (!m_pipeline.stop)
-                *result = ImageRenderer::renderSlide(m_slide, m_name, m_settings);
-            QMutexLocker locker(&m_pipeline.mutex);
-            m_pipeline.results[size_t(m_index)] = std::move(result);
-            m_pipeline.ready.wakeAll();
-        }
-
-    private:
-        Pipeline &m_pipeline;
-        const int m_index;
-        const SlideSnapshot m_slide;
-        const QString m_name;
-        const RenderSettings &m_settings;
-    };
+private:
+    Pipeline &m_pipeline;
+    const int m_index;
+    const SlideSnapshot m_slide;
+    const QString m_name;
+    const RenderSettings &m_settings;
+};
 
 } // namespace
 

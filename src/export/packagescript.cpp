@@ -33,11 +33,11 @@ QVariantMap PackageScript::params() const
 
 namespace {
 
-    QString stringGlobal(const QScriptEngine &engine, const QString &name)
-    {
-        const QScriptValue v = engine.globalObject().property(name);
-        return v.isUndefined() || v.isNull() ? QString() : v.toString();
-    }
+QString stringGlobal(const QScriptEngine &engine, const QString &name)
+{
+    const QScriptValue v = engine.globalObject().property(name);
+    return v.isUndefined() || v.isNull() ? QString() : v.toString();
+}
 
 } // namespace
 

@@ -9,28 +9,28 @@
 namespace Lumarail {
 
 namespace {
-    std::atomic_int s_timeLimit { 10000 };
+std::atomic_int s_timeLimit { 10000 };
 
-    // How often a running script lets the watchdog's timer fire; short enough to stop a
-    // runaway script promptly, long enough to cost nothing measurable.
-    constexpr int processEventsInterval = 100;
+// How often a running script lets the watchdog's timer fire; short enough to stop a
+// runaway script promptly, long enough to cost nothing measurable.
+constexpr int processEventsInterval = 100;
 
-    // Remembers the line of the statement being run; the engine knows no line of its own
-    // while compiled code loops.
-    class LineAgent final : public QScriptEngineAgent
+// Remembers the line of the statement being run; the engine knows no line of its own
+// while compiled code loops.
+class LineAgent final : public QScriptEngineAgent
+{
+public:
+    using QScriptEngineAgent::QScriptEngineAgent;
+
+    void positionChange(qint64 scriptId, int lineNumber, int columnNumber) override
     {
-    public:
-        using QScriptEngineAgent::QScriptEngineAgent;
+        Q_UNUSED(scriptId)
+        Q_UNUSED(columnNumber)
+        line = lineNumber;
+    }
 
-        void positionChange(qint64 scriptId, int lineNumber, int columnNumber) override
-        {
-            Q_UNUSED(scriptId)
-            Q_UNUSED(columnNumber)
-            line = lineNumber;
-        }
-
-        int line = -1;
-    };
+    int line = -1;
+};
 } // namespace
 
 ScriptWatchdog::ScriptWatchdog(QScriptEngine &engine)

@@ -12,46 +12,46 @@
 namespace Lumarail {
 
 namespace {
-    const QString outStream = QStringLiteral("outStream");
+const QString outStream = QStringLiteral("outStream");
 
-    QString trExport(const char *text)
-    {
-        return QCoreApplication::translate("GalleryExport", text);
-    }
+QString trExport(const char *text)
+{
+    return QCoreApplication::translate("GalleryExport", text);
+}
 
-    QString lineError(const QString &message, int line)
-    {
-        return trExport("%1 at line %2").arg(message).arg(line);
-    }
+QString lineError(const QString &message, int line)
+{
+    return trExport("%1 at line %2").arg(message).arg(line);
+}
 
-    // Evaluates program under the watchdog; empty on success, else "%1 at line %2".
-    QString evaluate(QScriptEngine &engine, const QString &program, const QString &fileName,
-        QScriptValue *result)
+// Evaluates program under the watchdog; empty on success, else "%1 at line %2".
+QString evaluate(
+    QScriptEngine &engine, const QString &program, const QString &fileName, QScriptValue *result)
+{
+    QScriptValue value;
+    bool timedOut = false;
+    int lastLine = -1;
     {
-        QScriptValue value;
-        bool timedOut = false;
-        int lastLine = -1;
-        {
-            ScriptWatchdog watchdog(engine);
-            value = engine.evaluate(program, fileName, 1);
-            timedOut = watchdog.fired();
-            lastLine = watchdog.lineNumber();
-        }
-        if (engine.hasUncaughtException()) {
-            // A thrown value that is no Error object carries no line while an agent watches.
-            int line = engine.uncaughtExceptionLineNumber();
-            if (line <= 0)
-                line = lastLine;
-            const QString error = lineError(engine.uncaughtException().toString(), line);
-            engine.clearExceptions();
-            return error;
-        }
-        if (timedOut)
-            return lineError(ScriptWatchdog::message(), lastLine);
-        if (result)
-            *result = value;
-        return QString();
+        ScriptWatchdog watchdog(engine);
+        value = engine.evaluate(program, fileName, 1);
+        timedOut = watchdog.fired();
+        lastLine = watchdog.lineNumber();
     }
+    if (engine.hasUncaughtException()) {
+        // A thrown value that is no Error object carries no line while an agent watches.
+        int line = engine.uncaughtExceptionLineNumber();
+        if (line <= 0)
+            line = lastLine;
+        const QString error = lineError(engine.uncaughtException().toString(), line);
+        engine.clearExceptions();
+        return error;
+    }
+    if (timedOut)
+        return lineError(ScriptWatchdog::message(), lastLine);
+    if (result)
+        *result = value;
+    return QString();
+}
 } // namespace
 
 QString replace_text(const QString &plain)

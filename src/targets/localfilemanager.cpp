@@ -8,14 +8,14 @@
 namespace Lumarail {
 
 namespace {
-    QString trLocal(const char *text)
-    {
-        return QCoreApplication::translate("LocalFileManager", text);
-    }
+QString trLocal(const char *text)
+{
+    return QCoreApplication::translate("LocalFileManager", text);
+}
 
-    // rw-r--r--: published files are read by a web server, never written by others.
-    constexpr QFile::Permissions filePermissions = QFile::ReadOwner | QFile::WriteOwner
-        | QFile::ReadUser | QFile::WriteUser | QFile::ReadGroup | QFile::ReadOther;
+// rw-r--r--: published files are read by a web server, never written by others.
+constexpr QFile::Permissions filePermissions = QFile::ReadOwner | QFile::WriteOwner
+    | QFile::ReadUser | QFile::WriteUser | QFile::ReadGroup | QFile::ReadOther;
 } // namespace
 
 bool LocalFileManager::mkpath(const QString &path)

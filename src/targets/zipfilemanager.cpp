@@ -9,77 +9,77 @@
 namespace Lumarail {
 
 namespace {
-    QString trZip(const char *text)
-    {
-        return QCoreApplication::translate("ZipFileManager", text);
-    }
+QString trZip(const char *text)
+{
+    return QCoreApplication::translate("ZipFileManager", text);
+}
 
-    // rwxr-xr-x and rw-r--r--: what an unpacked plugin folder should look like on a server.
-    constexpr QFile::Permissions folderPermissions = QFile::ReadOwner | QFile::WriteOwner
-        | QFile::ExeOwner | QFile::ReadUser | QFile::WriteUser | QFile::ExeUser | QFile::ReadGroup
-        | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
-    constexpr QFile::Permissions filePermissions = QFile::ReadOwner | QFile::WriteOwner
-        | QFile::ReadUser | QFile::WriteUser | QFile::ReadGroup | QFile::ReadOther;
+// rwxr-xr-x and rw-r--r--: what an unpacked plugin folder should look like on a server.
+constexpr QFile::Permissions folderPermissions = QFile::ReadOwner | QFile::WriteOwner
+    | QFile::ExeOwner | QFile::ReadUser | QFile::WriteUser | QFile::ExeUser | QFile::ReadGroup
+    | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
+constexpr QFile::Permissions filePermissions = QFile::ReadOwner | QFile::WriteOwner
+    | QFile::ReadUser | QFile::WriteUser | QFile::ReadGroup | QFile::ReadOther;
 
-    quint16 readUInt16(const char *p)
-    {
-        return quint16(uchar(p[0]) | uchar(p[1]) << 8);
-    }
+quint16 readUInt16(const char *p)
+{
+    return quint16(uchar(p[0]) | uchar(p[1]) << 8);
+}
 
-    quint32 readUInt32(const char *p)
-    {
-        return quint32(readUInt16(p)) | quint32(readUInt16(p + 2)) << 16;
-    }
+quint32 readUInt32(const char *p)
+{
+    return quint32(readUInt16(p)) | quint32(readUInt16(p + 2)) << 16;
+}
 
-    // QZipWriter records the owner's execute permission as write permission, so a folder
-    // entry could never say rwxr-xr-x and unpacked folders would not open for their owner.
-    // The modes live only in the central directory, which is rewritten here in place once
-    // the archive is complete.
-    void fixFolderModes(const QString &archivePath)
-    {
-        QFile file(archivePath);
-        constexpr int endSize = 22;
-        if (!file.open(QIODevice::ReadWrite) || file.size() < endSize
-            || !file.seek(file.size() - endSize))
+// QZipWriter records the owner's execute permission as write permission, so a folder
+// entry could never say rwxr-xr-x and unpacked folders would not open for their owner.
+// The modes live only in the central directory, which is rewritten here in place once
+// the archive is complete.
+void fixFolderModes(const QString &archivePath)
+{
+    QFile file(archivePath);
+    constexpr int endSize = 22;
+    if (!file.open(QIODevice::ReadWrite) || file.size() < endSize
+        || !file.seek(file.size() - endSize))
+        return;
+    const QByteArray end = file.read(endSize);
+    if (end.size() != endSize || readUInt32(end.constData()) != 0x06054b50)
+        return;
+    const quint32 directorySize = readUInt32(end.constData() + 12);
+    const quint32 directoryOffset = readUInt32(end.constData() + 16);
+    if (!file.seek(directoryOffset))
+        return;
+    QByteArray directory = file.read(directorySize);
+    if (directory.size() != int(directorySize))
+        return;
+    constexpr int headerSize = 46;
+    constexpr quint32 folderMode = 040755;
+    int pos = 0;
+    while (pos + headerSize <= directory.size()
+        && readUInt32(directory.constData() + pos) == 0x02014b50) {
+        const char *header = directory.constData() + pos;
+        const int nameSize = readUInt16(header + 28);
+        const int entrySize
+            = headerSize + nameSize + readUInt16(header + 30) + readUInt16(header + 32);
+        if (pos + entrySize > directory.size())
             return;
-        const QByteArray end = file.read(endSize);
-        if (end.size() != endSize || readUInt32(end.constData()) != 0x06054b50)
-            return;
-        const quint32 directorySize = readUInt32(end.constData() + 12);
-        const quint32 directoryOffset = readUInt32(end.constData() + 16);
-        if (!file.seek(directoryOffset))
-            return;
-        QByteArray directory = file.read(directorySize);
-        if (directory.size() != int(directorySize))
-            return;
-        constexpr int headerSize = 46;
-        constexpr quint32 folderMode = 040755;
-        int pos = 0;
-        while (pos + headerSize <= directory.size()
-            && readUInt32(directory.constData() + pos) == 0x02014b50) {
-            const char *header = directory.constData() + pos;
-            const int nameSize = readUInt16(header + 28);
-            const int entrySize
-                = headerSize + nameSize + readUInt16(header + 30) + readUInt16(header + 32);
-            if (pos + entrySize > directory.size())
-                return;
-            if (nameSize > 0 && header[headerSize + nameSize - 1] == '/') {
-                const quint32 attributes = (readUInt32(header + 38) & 0xffff) | folderMode << 16;
-                for (int i = 0; i < 4; ++i)
-                    directory[pos + 38 + i] = char(attributes >> (8 * i));
-            }
-            pos += entrySize;
+        if (nameSize > 0 && header[headerSize + nameSize - 1] == '/') {
+            const quint32 attributes = (readUInt32(header + 38) & 0xffff) | folderMode << 16;
+            for (int i = 0; i < 4; ++i)
+                directory[pos + 38 + i] = char(attributes >> (8 * i));
         }
-        if (file.seek(directoryOffset))
-            file.write(directory);
+        pos += entrySize;
     }
+    if (file.seek(directoryOffset))
+        file.write(directory);
+}
 
-    // An entry that unpacks outside the folder it is unpacked into.
-    bool leavesArchive(const QString &name)
-    {
-        return name == QLatin1String("..") || name.startsWith(QLatin1String("../"))
-            || name.startsWith(QLatin1Char('/')) || QDir::isAbsolutePath(name);
-    }
+// An entry that unpacks outside the folder it is unpacked into.
+bool leavesArchive(const QString &name)
+{
+    return name == QLatin1String("..") || name.startsWith(QLatin1String("../"))
+        || name.startsWith(QLatin1Char('/')) || QDir::isAbsolutePath(name);
+}
 } // namespace
 
 ZipFileManager::ZipFileManager(const QString &path)
