@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs every Debian package the project needs. Safe to run again: when everything is
-# already there it asks apt nothing. Usage: scripts/install-deps.sh [--tests]
+# already there it asks apt nothing. Usage: scripts/install-deps.sh [--tests] [--demo]
 set -euo pipefail
 
 build_packages=(
@@ -16,10 +16,18 @@ test_packages=(
     unzip
 )
 
+demo_packages=(
+    mate-backgrounds
+)
+
 packages=("${build_packages[@]}")
-if [[ "${1:-}" == "--tests" ]]; then
-    packages+=("${test_packages[@]}")
-fi
+for arg in "$@"; do
+    case "$arg" in
+    --tests) packages+=("${test_packages[@]}") ;;
+    --demo) packages+=("${demo_packages[@]}") ;;
+    *) echo "usage: $0 [--tests] [--demo]" >&2; exit 2 ;;
+    esac
+done
 
 missing=()
 for p in "${packages[@]}"; do

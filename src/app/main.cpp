@@ -1,3 +1,4 @@
+#include "app/cli.h"
 #include "core/appinfo.h"
 #include "core/utils.h"
 #include "ui/mainwindow.h"
@@ -12,6 +13,9 @@ using namespace Lumarail;
 
 int main(int argc, char *argv[])
 {
+    if (Cli::wantsCommandLine(argc, argv))
+        return Cli::run(argc, argv);
+
     auto app = std::make_unique<QApplication>(argc, argv);
     applyIdentity();
 
@@ -19,7 +23,10 @@ int main(int argc, char *argv[])
     for (const char *font : { "/fonts/OpenSans-CondLight.ttf", "/fonts/OpenSans-Light.ttf",
              "/fonts/RobotoCondensed-Regular.ttf" })
         QFontDatabase::addApplicationFont(resources + QString::fromLatin1(font));
-    QApplication::setFont(QFont(QStringLiteral("Open Sans Light"), 12));
+    // Some font databases register the light face only under its family "Open Sans".
+    QFont font(QStringLiteral("Open Sans Light"), 12);
+    font.setFamilies({ QStringLiteral("Open Sans Light"), QStringLiteral("Open Sans") });
+    QApplication::setFont(font);
 
     auto window = std::make_unique<MainWindow>();
     app->installEventFilter(window.get());

@@ -12,163 +12,163 @@
 namespace Lumarail {
 namespace Catalogue {
 
-    namespace {
+namespace {
 
-        QString stringProperty(const QScriptValue &object, const QString &name)
-        {
-            const QScriptValue value = object.property(name);
-            if (value.isUndefined() || value.isNull())
-                return QString();
-            return value.toString();
-        }
+QString stringProperty(const QScriptValue &object, const QString &name)
+{
+    const QScriptValue value = object.property(name);
+    if (value.isUndefined() || value.isNull())
+        return QString();
+    return value.toString();
+}
 
-        // Evaluates a catalogue script and returns its global array; invalid on failure.
-        QScriptValue evaluateCatalogue(
-            QScriptEngine &engine, const QString &file, const QString &global, bool checkSyntax)
-        {
-            QFile f(file);
-            if (!f.open(QIODevice::ReadOnly))
-                return QScriptValue();
-            QByteArray bytes = f.readAll();
-            const int nul = bytes.indexOf('\0');
-            if (nul >= 0)
-                bytes.truncate(nul);
-            const QString text = QString::fromUtf8(bytes);
-            if (checkSyntax) {
-                const QScriptSyntaxCheckResult check = QScriptEngine::checkSyntax(text);
-                if (check.state() != QScriptSyntaxCheckResult::Valid)
-                    qDebug().noquote() << QStringLiteral("%1 at line %2 column %3")
-                                              .arg(check.errorMessage())
-                                              .arg(check.errorLineNumber())
-                                              .arg(check.errorColumnNumber());
-            }
-            engine.evaluate(text, file, 1);
-            if (engine.hasUncaughtException()) {
-                qDebug().noquote() << QStringLiteral("%1 at line %2")
-                                          .arg(engine.uncaughtException().toString())
-                                          .arg(engine.uncaughtExceptionLineNumber());
-                engine.clearExceptions();
-                return QScriptValue();
-            }
-            return engine.globalObject().property(global);
-        }
-
-        template <typename Fn>
-        void forEachElement(const QScriptValue &array, Fn fn)
-        {
-            if (!array.isObject())
-                return;
-            QScriptValueIterator it(array);
-            while (it.hasNext()) {
-                it.next();
-                if (it.flags() & QScriptValue::SkipInEnumeration)
-                    continue;
-                fn(it.value());
-            }
-        }
-
-    } // namespace
-
-    QString templatesRoot()
-    {
-        return QStringLiteral(":/templates/");
+// Evaluates a catalogue script and returns its global array; invalid on failure.
+QScriptValue evaluateCatalogue(
+    QScriptEngine &engine, const QString &file, const QString &global, bool checkSyntax)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return QScriptValue();
+    QByteArray bytes = f.readAll();
+    const int nul = bytes.indexOf('\0');
+    if (nul >= 0)
+        bytes.truncate(nul);
+    const QString text = QString::fromUtf8(bytes);
+    if (checkSyntax) {
+        const QScriptSyntaxCheckResult check = QScriptEngine::checkSyntax(text);
+        if (check.state() != QScriptSyntaxCheckResult::Valid)
+            qDebug().noquote() << QStringLiteral("%1 at line %2 column %3")
+                                      .arg(check.errorMessage())
+                                      .arg(check.errorLineNumber())
+                                      .arg(check.errorColumnNumber());
     }
-
-    QString skinsFolder()
-    {
-        return templatesRoot() + QStringLiteral("backgnd/");
+    engine.evaluate(text, file, 1);
+    if (engine.hasUncaughtException()) {
+        qDebug().noquote() << QStringLiteral("%1 at line %2")
+                                  .arg(engine.uncaughtException().toString())
+                                  .arg(engine.uncaughtExceptionLineNumber());
+        engine.clearExceptions();
+        return QScriptValue();
     }
+    return engine.globalObject().property(global);
+}
 
-    QString effectsFolder()
-    {
-        return templatesRoot() + QStringLiteral("effects/");
+template <typename Fn>
+void forEachElement(const QScriptValue &array, Fn fn)
+{
+    if (!array.isObject())
+        return;
+    QScriptValueIterator it(array);
+    while (it.hasNext()) {
+        it.next();
+        if (it.flags() & QScriptValue::SkipInEnumeration)
+            continue;
+        fn(it.value());
     }
+}
 
-    StringMapList readSkins(const QString &folder)
-    {
-        StringMapList skins;
-        QScriptEngine engine;
-        const QScriptValue array = evaluateCatalogue(
-            engine, folder + QStringLiteral("config.qs"), QStringLiteral("backgnd"), true);
-        forEachElement(array, [&](const QScriptValue &element) {
-            const QString name = stringProperty(element, QStringLiteral("name"));
-            if (name.isEmpty())
-                return;
-            QString path = folder + stringProperty(element, QStringLiteral("path"));
-            if (!path.endsWith(QLatin1Char('/')))
-                path += QLatin1Char('/');
-            QMap<QString, QString> entry;
-            entry.insert(QStringLiteral("ImageTemplateName"), name);
-            entry.insert(QStringLiteral("ImageTemplate"), path);
-            entry.insert(
-                QStringLiteral("TemplateName"), stringProperty(element, QStringLiteral("path")));
-            entry.insert(QStringLiteral("TemplateColors"),
-                stringProperty(element, QStringLiteral("colors")));
-            entry.insert(QStringLiteral("color"), stringProperty(element, QStringLiteral("color")));
-            entry.insert(
-                QStringLiteral("TemplateFont"), stringProperty(element, QStringLiteral("font")));
-            skins.append(entry);
-        });
-        return skins;
-    }
+} // namespace
 
-    QList<EffectEntry> readEffects(const QString &folder)
-    {
-        QList<EffectEntry> effects;
-        QScriptEngine engine;
-        const QScriptValue array = evaluateCatalogue(
-            engine, folder + QStringLiteral("config.qs"), QStringLiteral("effects"), false);
-        forEachElement(array, [&](const QScriptValue &element) {
-            EffectEntry entry { stringProperty(element, QStringLiteral("name")),
-                stringProperty(element, QStringLiteral("path")) };
-            if (!entry.name.isEmpty() && !entry.path.isEmpty())
-                effects.append(entry);
-        });
-        return effects;
-    }
+QString templatesRoot()
+{
+    return QStringLiteral(":/templates/");
+}
 
-    QString fontsFolder()
-    {
-        return QStringLiteral("@/fonts").replace(QLatin1Char('@'), getResourcesPath());
-    }
+QString skinsFolder()
+{
+    return templatesRoot() + QStringLiteral("backgnd/");
+}
 
-    QString fontCatalogueFile()
-    {
-        return fontsFolder() + QStringLiteral("/config.qs");
-    }
+QString effectsFolder()
+{
+    return templatesRoot() + QStringLiteral("effects/");
+}
 
-    QVariantMap readFonts(const QString &file)
-    {
-        bool ok = true;
-        const QVariantMap fonts = QtJson::parse(readFile(file, "UTF-8"), ok).toMap();
-        if (fonts.isEmpty() || !ok)
-            qDebug().noquote() << QStringLiteral("Error open ") + QFileInfo(file).absolutePath()
-                    + QStringLiteral("/config.qs file");
-        return ok ? fonts : QVariantMap();
-    }
+StringMapList readSkins(const QString &folder)
+{
+    StringMapList skins;
+    QScriptEngine engine;
+    const QScriptValue array = evaluateCatalogue(
+        engine, folder + QStringLiteral("config.qs"), QStringLiteral("backgnd"), true);
+    forEachElement(array, [&](const QScriptValue &element) {
+        const QString name = stringProperty(element, QStringLiteral("name"));
+        if (name.isEmpty())
+            return;
+        QString path = folder + stringProperty(element, QStringLiteral("path"));
+        if (!path.endsWith(QLatin1Char('/')))
+            path += QLatin1Char('/');
+        QMap<QString, QString> entry;
+        entry.insert(QStringLiteral("ImageTemplateName"), name);
+        entry.insert(QStringLiteral("ImageTemplate"), path);
+        entry.insert(
+            QStringLiteral("TemplateName"), stringProperty(element, QStringLiteral("path")));
+        entry.insert(
+            QStringLiteral("TemplateColors"), stringProperty(element, QStringLiteral("colors")));
+        entry.insert(QStringLiteral("color"), stringProperty(element, QStringLiteral("color")));
+        entry.insert(
+            QStringLiteral("TemplateFont"), stringProperty(element, QStringLiteral("font")));
+        skins.append(entry);
+    });
+    return skins;
+}
 
-    QStringList fontNames(const QVariantMap &fonts)
-    {
-        return fonts.keys();
-    }
+QList<EffectEntry> readEffects(const QString &folder)
+{
+    QList<EffectEntry> effects;
+    QScriptEngine engine;
+    const QScriptValue array = evaluateCatalogue(
+        engine, folder + QStringLiteral("config.qs"), QStringLiteral("effects"), false);
+    forEachElement(array, [&](const QScriptValue &element) {
+        EffectEntry entry { stringProperty(element, QStringLiteral("name")),
+            stringProperty(element, QStringLiteral("path")) };
+        if (!entry.name.isEmpty() && !entry.path.isEmpty())
+            effects.append(entry);
+    });
+    return effects;
+}
 
-    QStringList fontFiles(const QString &file)
-    {
-        QStringList files;
-        const QVariantMap fonts = readFonts(file);
-        const QString folder = QFileInfo(file).absolutePath() + QLatin1Char('/');
-        for (auto it = fonts.cbegin(); it != fonts.cend(); ++it) {
-            const QString name = it.value().toMap().value(QStringLiteral("file")).toString();
-            if (!name.isEmpty())
-                files.append(folder + name);
-        }
-        return files;
-    }
+QString fontsFolder()
+{
+    return QStringLiteral("@/fonts").replace(QLatin1Char('@'), getResourcesPath());
+}
 
-    QString effectPreviewFile(const QString &effectPath)
-    {
-        return getResourcesPath() + QStringLiteral("/templates/effects/%1/%1.gif").arg(effectPath);
+QString fontCatalogueFile()
+{
+    return fontsFolder() + QStringLiteral("/config.qs");
+}
+
+QVariantMap readFonts(const QString &file)
+{
+    bool ok = true;
+    const QVariantMap fonts = QtJson::parse(readFile(file, "UTF-8"), ok).toMap();
+    if (fonts.isEmpty() || !ok)
+        qDebug().noquote() << QStringLiteral("Error open ") + QFileInfo(file).absolutePath()
+                + QStringLiteral("/config.qs file");
+    return ok ? fonts : QVariantMap();
+}
+
+QStringList fontNames(const QVariantMap &fonts)
+{
+    return fonts.keys();
+}
+
+QStringList fontFiles(const QString &file)
+{
+    QStringList files;
+    const QVariantMap fonts = readFonts(file);
+    const QString folder = QFileInfo(file).absolutePath() + QLatin1Char('/');
+    for (auto it = fonts.cbegin(); it != fonts.cend(); ++it) {
+        const QString name = it.value().toMap().value(QStringLiteral("file")).toString();
+        if (!name.isEmpty())
+            files.append(folder + name);
     }
+    return files;
+}
+
+QString effectPreviewFile(const QString &effectPath)
+{
+    return getResourcesPath() + QStringLiteral("/templates/effects/%1/%1.gif").arg(effectPath);
+}
 
 } // namespace Catalogue
 } // namespace Lumarail

@@ -86,10 +86,14 @@ StringMapList Gallery::readTemplates()
 
 void Gallery::setupDefaultSettings()
 {
+    setupDefaultSettings(readTemplates());
+}
+
+void Gallery::setupDefaultSettings(const StringMapList &skins)
+{
     SettingsMap &s = m_settings;
     s.clear();
     s.insert(QStringLiteral("Images"), true);
-    const StringMapList skins = readTemplates();
     if (!skins.isEmpty()) {
         const QMap<QString, QString> &first = skins.first();
         for (const char *key :

@@ -44,6 +44,8 @@ public:
 
     void reset();
     void setupDefaultSettings();
+    // The defaults with the given skin catalogue instead of the shipped one.
+    void setupDefaultSettings(const StringMapList &skins);
     static StringMapList readTemplates();
 
     // Writes a version 2.5 project atomically: the old file stays intact until the new one is

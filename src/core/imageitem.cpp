@@ -14,12 +14,12 @@ namespace Lumarail {
 
 namespace {
 
-    QString localPath(const QString &location)
-    {
-        if (location.startsWith(QStringLiteral("file://")))
-            return QUrl(location, QUrl::TolerantMode).toLocalFile();
-        return location;
-    }
+QString localPath(const QString &location)
+{
+    if (location.startsWith(QStringLiteral("file://")))
+        return QUrl(location, QUrl::TolerantMode).toLocalFile();
+    return location;
+}
 
 } // namespace
 

@@ -48,6 +48,26 @@ QSize OSImage::fitInside(const QSize &size, const QSize &box)
     return QSize(int(bw), int(bw * h / w));
 }
 
+OSImage::FillGeometry OSImage::fillGeometry(const QSize &sourceSize, const QSize &target,
+    bool shrinkLarge, bool stretchSmall, bool keepAspect)
+{
+    const int sw = sourceSize.width(), sh = sourceSize.height();
+    const int tw = target.width(), th = target.height();
+    FillGeometry g { sourceSize, sourceSize };
+    if (!keepAspect) {
+        g.drawn = target;
+    } else if (shrinkLarge) {
+        if (sw > tw || sh > th || stretchSmall)
+            g.drawn = fitInside(sourceSize, target);
+    } else if (stretchSmall) {
+        g.sourceRegion = fitInside(target, sourceSize);
+        g.drawn = target;
+    } else {
+        g.sourceRegion = QSize(qMin(sw, tw), qMin(sh, th));
+    }
+    return g;
+}
+
 QImage OSImage::scaledFill(const QSize &size, const QColor &fill, bool shrinkLarge,
     bool stretchSmall, bool keepAspect, QualityMode quality) const
 {
@@ -58,19 +78,10 @@ QImage OSImage::scaledFill(const QSize &size, const QColor &fill, bool shrinkLar
     if (tw <= 0 || th <= 0)
         return QImage();
 
-    QSize source(sw, sh);
-    QSize drawn(sw, sh);
-    if (!keepAspect) {
-        drawn = QSize(tw, th);
-    } else if (shrinkLarge) {
-        if (sw > tw || sh > th || stretchSmall)
-            drawn = fitInside(QSize(sw, sh), QSize(tw, th));
-    } else if (stretchSmall) {
-        source = fitInside(QSize(tw, th), QSize(sw, sh));
-        drawn = QSize(tw, th);
-    } else {
-        source = QSize(qMin(sw, tw), qMin(sh, th));
-    }
+    const FillGeometry geometry
+        = fillGeometry(QSize(sw, sh), QSize(tw, th), shrinkLarge, stretchSmall, keepAspect);
+    const QSize source = geometry.sourceRegion;
+    const QSize drawn = geometry.drawn;
 
     QImage result(tw, th, QImage::Format_ARGB32);
     result.fill(fill);

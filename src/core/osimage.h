@@ -40,6 +40,15 @@ public:
 
     // Fits (w, h) inside (bw, bh) keeping the aspect ratio, with truncating integer arithmetic.
     static QSize fitInside(const QSize &size, const QSize &box);
+
+    // Which part of a source of the given size scaledFill uses, and at what size it paints it.
+    struct FillGeometry
+    {
+        QSize sourceRegion;
+        QSize drawn;
+    };
+    static FillGeometry fillGeometry(const QSize &source, const QSize &target, bool shrinkLarge,
+        bool stretchSmall, bool keepAspect);
     static QStringList imageDecodersFilters();
 
 private:

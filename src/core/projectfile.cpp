@@ -21,90 +21,89 @@ namespace Lumarail {
 
 namespace {
 
-    const QString kRoot = QStringLiteral("Tamsrook");
+const QString kRoot = QStringLiteral("Tamsrook");
 
-    QString settingText(const QVariant &value)
-    {
-        if (!value.isValid())
-            return QString();
-        switch (int(value.type())) {
-        case QMetaType::Bool:
-            return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-        case QMetaType::QColor:
-            return value.value<QColor>().name(QColor::HexRgb).toLower();
-        case QMetaType::QFont:
-            return value.value<QFont>().toString();
-        case QMetaType::QUrl:
-            return value.toUrl().toString();
-        default:
-            return value.toString();
-        }
+QString settingText(const QVariant &value)
+{
+    if (!value.isValid())
+        return QString();
+    switch (int(value.type())) {
+    case QMetaType::Bool:
+        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case QMetaType::QColor:
+        return value.value<QColor>().name(QColor::HexRgb).toLower();
+    case QMetaType::QFont:
+        return value.value<QFont>().toString();
+    case QMetaType::QUrl:
+        return value.toUrl().toString();
+    default:
+        return value.toString();
     }
+}
 
-    void writeSetting(QXmlStreamWriter &writer, const QString &key, const QVariant &value)
-    {
-        if (value.type() == QVariant::Map) {
-            const QVariantMap map = value.toMap();
-            writer.writeStartElement(key);
-            for (auto it = map.cbegin(); it != map.cend(); ++it) {
-                if (it.value().canConvert<QString>())
-                    writer.writeTextElement(it.key(), it.value().toString());
-            }
-            writer.writeEndElement();
+void writeSetting(QXmlStreamWriter &writer, const QString &key, const QVariant &value)
+{
+    if (value.type() == QVariant::Map) {
+        const QVariantMap map = value.toMap();
+        writer.writeStartElement(key);
+        for (auto it = map.cbegin(); it != map.cend(); ++it) {
+            if (it.value().canConvert<QString>())
+                writer.writeTextElement(it.key(), it.value().toString());
+        }
+        writer.writeEndElement();
+        return;
+    }
+    writer.writeTextElement(key, settingText(value));
+}
+
+bool isXmlName(const QString &key)
+{
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_.-]*$"));
+    return re.match(key).hasMatch();
+}
+
+// Version 1.0 files are fed to the XML reader as they inflate.
+QXmlStreamReader::TokenType xmlReadNext(QXmlStreamReader &reader, QZipReader2 &inflater)
+{
+    for (;;) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (!reader.hasError() || reader.error() != QXmlStreamReader::PrematureEndOfDocumentError)
+            return token;
+        if (inflater.atEnd() || inflater.hasError())
+            return QXmlStreamReader::Invalid;
+        const QByteArray more = inflater.read(4096, 4096);
+        if (more.isEmpty() && (inflater.atEnd() || inflater.hasError()))
+            return QXmlStreamReader::Invalid;
+        reader.addData(more);
+    }
+}
+
+void skip10(QXmlStreamReader &reader, QZipReader2 &inflater)
+{
+    int depth = 0;
+    while (!reader.atEnd()
+        || (reader.error() == QXmlStreamReader::PrematureEndOfDocumentError && !inflater.atEnd()
+            && !inflater.hasError())) {
+        const QXmlStreamReader::TokenType token = xmlReadNext(reader, inflater);
+        if (token == QXmlStreamReader::Invalid)
             return;
-        }
-        writer.writeTextElement(key, settingText(value));
-    }
-
-    bool isXmlName(const QString &key)
-    {
-        static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_.-]*$"));
-        return re.match(key).hasMatch();
-    }
-
-    // Version 1.0 files are fed to the XML reader as they inflate.
-    QXmlStreamReader::TokenType xmlReadNext(QXmlStreamReader &reader, QZipReader2 &inflater)
-    {
-        for (;;) {
-            const QXmlStreamReader::TokenType token = reader.readNext();
-            if (!reader.hasError()
-                || reader.error() != QXmlStreamReader::PrematureEndOfDocumentError)
-                return token;
-            if (inflater.atEnd() || inflater.hasError())
-                return QXmlStreamReader::Invalid;
-            const QByteArray more = inflater.read(4096, 4096);
-            if (more.isEmpty() && (inflater.atEnd() || inflater.hasError()))
-                return QXmlStreamReader::Invalid;
-            reader.addData(more);
-        }
-    }
-
-    void skip10(QXmlStreamReader &reader, QZipReader2 &inflater)
-    {
-        int depth = 0;
-        while (!reader.atEnd()
-            || (reader.error() == QXmlStreamReader::PrematureEndOfDocumentError && !inflater.atEnd()
-                && !inflater.hasError())) {
-            const QXmlStreamReader::TokenType token = xmlReadNext(reader, inflater);
-            if (token == QXmlStreamReader::Invalid)
+        if (token == QXmlStreamReader::StartElement) {
+            ++depth;
+        } else if (token == QXmlStreamReader::EndElement) {
+            if (depth == 0)
                 return;
-            if (token == QXmlStreamReader::StartElement) {
-                ++depth;
-            } else if (token == QXmlStreamReader::EndElement) {
-                if (depth == 0)
-                    return;
-                --depth;
-            }
+            --depth;
         }
     }
+}
 
-    bool stillReading(const QXmlStreamReader &reader, const QZipReader2 &inflater)
-    {
-        if (!reader.atEnd())
-            return true;
-        return reader.error() == QXmlStreamReader::PrematureEndOfDocumentError && !inflater.atEnd()
-            && !inflater.hasError();
-    }
+bool stillReading(const QXmlStreamReader &reader, const QZipReader2 &inflater)
+{
+    if (!reader.atEnd())
+        return true;
+    return reader.error() == QXmlStreamReader::PrematureEndOfDocumentError && !inflater.atEnd()
+        && !inflater.hasError();
+}
 
 } // namespace
 
@@ -237,11 +236,15 @@ bool Gallery::load(const QString &path)
 void Gallery::storeSetting25(const QString &key, const QString &text)
 {
     const QVariant current = m_settings.value(key);
-    if (current.type() == QVariant::Int) {
+    const QString lower = text.toLower();
+    // A key with an integer default may also hold a bool ("fullWidth" is written as either);
+    // converting "true" to the number 0 would lose the setting on every save and load.
+    if (current.type() == QVariant::Int && lower != QLatin1String("true")
+        && lower != QLatin1String("false")) {
         m_settings.insert(key, text.toInt());
-    } else if (text.toLower() == QLatin1String("true")) {
+    } else if (lower == QLatin1String("true")) {
         m_settings.insert(key, true);
-    } else if (text.toLower() == QLatin1String("false")) {
+    } else if (lower == QLatin1String("false")) {
         m_settings.insert(key, false);
     } else if (current.type() == QVariant::Bool) {
         m_settings.insert(key, text == QLatin1String("1"));
@@ -298,7 +301,7 @@ bool Gallery::loadGallery25(QXmlStreamReader &reader, const QString &projectFold
                         continue;
                     if (reader.name() == QLatin1String("url")) {
                         location = reader.readElementText();
-                        haveUrl = true;
+                        haveUrl = !reader.hasError();
                         break;
                     }
                     xmlSkipElement(reader);

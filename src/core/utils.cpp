@@ -19,19 +19,19 @@ namespace Lumarail {
 
 namespace {
 
-    QString computeResourcesPath()
-    {
-        const QString fromEnv = QString::fromLocal8Bit(qgetenv("LUMARAIL_RESOURCES_DIR"));
-        if (!fromEnv.isEmpty())
-            return QDir(fromEnv).absolutePath();
-        QString programDir;
-        if (QCoreApplication::instance())
-            programDir = QCoreApplication::applicationDirPath();
-        else
-            programDir = QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath())
-                             .absolutePath();
-        return programDir + QStringLiteral("/resources");
-    }
+QString computeResourcesPath()
+{
+    const QString fromEnv = QString::fromLocal8Bit(qgetenv("LUMARAIL_RESOURCES_DIR"));
+    if (!fromEnv.isEmpty())
+        return QDir(fromEnv).absolutePath();
+    QString programDir;
+    if (QCoreApplication::instance())
+        programDir = QCoreApplication::applicationDirPath();
+    else
+        programDir = QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath())
+                         .absolutePath();
+    return programDir + QStringLiteral("/resources");
+}
 
 } // namespace
 
@@ -163,11 +163,11 @@ bool removeDir(const QString &path)
 
 namespace {
 
-    void listFolder(const QDir &dir, QStringList &folders, QStringList &files)
-    {
-        folders = dir.entryList(QDir::Dirs | QDir::AllDirs | QDir::NoDotAndDotDot, QDir::Unsorted);
-        files = dir.entryList(QDir::Files, QDir::Unsorted);
-    }
+void listFolder(const QDir &dir, QStringList &folders, QStringList &files)
+{
+    folders = dir.entryList(QDir::Dirs | QDir::AllDirs | QDir::NoDotAndDotDot, QDir::Unsorted);
+    files = dir.entryList(QDir::Files, QDir::Unsorted);
+}
 
 } // namespace
 

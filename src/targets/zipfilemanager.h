@@ -28,6 +28,8 @@ public:
 
 private:
     QString entryName(const QString &path) const;
+    // Sets the error and returns true for an entry name that would unpack outside the archive.
+    bool refuse(const QString &name, const QString &path);
 
     QString m_archivePath;
     QString m_lastError;

@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Export speed and memory against two peers, in one run, commands alternating:
+#   lumarail export (all workers, and one worker) of the benchmark photos to 960x540 slides
+#   (JPEG quality 85, EXIF orientation applied, margins filled, tooltip pictures),
+#   vipsthumbnail L*.jpg -s 960x540, and
+#   ImageMagick convert FILE -auto-orient -resize 960x540 -quality 85, one file at a time.
+# Prints each round, the medians and the ratios, and lumarail's peak memory.
+# Usage: bench/export.sh [ROUNDS]   (needs a built program in build/ or $LUMARAIL_BUILD_DIR)
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+root="$(cd "$here/.." && pwd)"
+rounds="${1:-5}"
+build="${LUMARAIL_BUILD_DIR:-$root/build}"
+lumarail="$build/bin/lumarail"
+
+need=()
+for p in imagemagick libvips-tools libimage-exiftool-perl time bc; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || need+=("$p")
+done
+if ((${#need[@]})); then
+    DEBIAN_FRONTEND=noninteractive apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${need[@]}"
+fi
+[[ -x "$lumarail" ]] || "$root/scripts/build.sh" -DLUMARAIL_TESTS=OFF
+
+"$here/make-photos.sh"
+work="$here/work"
+photos="$work/photos"
+jpegs=("$photos"/L*.jpg)
+project="$work/bench.lumrp"
+"$lumarail" new "$project" "${jpegs[@]}" "$photos"/extra*.png --size 960x540 \
+    --set ImageQuality=85 --set ImageShrink2=true --set ImageStretch=false \
+    --set ImageFillColor='#202020' --set ShowTooltips=true >/dev/null
+
+seconds() { # prints the wall time of a command in seconds
+    local start end
+    start=$(date +%s.%N)
+    "$@" >/dev/null 2>&1
+    end=$(date +%s.%N)
+    echo "$end - $start" | bc -l
+}
+median() { printf '%s\n' "$@" | sort -g | awk '{a[NR]=$1} END {print (NR%2) ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2}'; }
+
+lum_all=(); lum_one=(); vips=(); magick=()
+for r in $(seq 1 "$rounds"); do
+    rm -rf "$work/out-lum" "$work/out-vips" "$work/out-magick"
+    mkdir -p "$work/out-vips" "$work/out-magick"
+    a=$(seconds "$lumarail" export "$project" --out "$work/out-lum")
+    rm -rf "$work/out-lum"
+    b=$(seconds env LUMARAIL_EXPORT_THREADS=1 "$lumarail" export "$project" --out "$work/out-lum")
+    c=$(seconds vipsthumbnail "${jpegs[@]}" -s 960x540 -o "$work/out-vips/%s.jpg[Q=85]")
+    d=$(seconds bash -c 'for f in "$@"; do convert "$f" -auto-orient -resize 960x540 -quality 85 "'"$work"'/out-magick/$(basename "$f")"; done' _ "${jpegs[@]}")
+    printf 'round %d: lumarail %.2fs  lumarail 1 worker %.2fs  vipsthumbnail %.2fs  convert loop %.2fs\n' "$r" "$a" "$b" "$c" "$d"
+    lum_all+=("$a"); lum_one+=("$b"); vips+=("$c"); magick+=("$d")
+done
+ma=$(median "${lum_all[@]}"); mb=$(median "${lum_one[@]}"); mc=$(median "${vips[@]}"); md=$(median "${magick[@]}")
+printf '\nmedians over %d rounds (24 JPEGs of 4000x3000, 2 PNG extras for lumarail only):\n' "$rounds"
+printf '  lumarail export          %.2fs  = %.2fx vipsthumbnail, %.1fx faster than the convert loop\n' "$ma" "$(echo "$ma / $mc" | bc -l)" "$(echo "$md / $ma" | bc -l)"
+printf '  lumarail export, 1 worker %.2fs = %.2fx vipsthumbnail\n' "$mb" "$(echo "$mb / $mc" | bc -l)"
+printf '  vipsthumbnail            %.2fs\n' "$mc"
+printf '  convert loop             %.2fs\n' "$md"
+rm -rf "$work/out-lum"
+peak=$( (/usr/bin/time -f '%M' "$lumarail" export "$project" --out "$work/out-lum" >/dev/null) 2>&1 | tail -n1)
+printf '  lumarail peak memory     %.1f MB (maximum resident set size)\n' "$(echo "$peak / 1024" | bc -l)"

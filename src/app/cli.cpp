@@ -1,0 +1,429 @@
+#include "app/cli.h"
+
+#include "core/appinfo.h"
+#include "core/catalogue.h"
+#include "core/gallery.h"
+#include "core/imageimport.h"
+#include "export/galleryexport.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QRegularExpression>
+#include <QTextStream>
+
+#include <csignal>
+#include <cstdio>
+#include <unistd.h>
+
+namespace Lumarail {
+namespace Cli {
+
+namespace {
+
+// Exit statuses.
+constexpr int Ok = 0;
+constexpr int Failed = 1;
+constexpr int Usage = 2;
+constexpr int Interrupted = 130;
+
+GalleryExport *g_running = nullptr;
+
+void onInterrupt(int)
+{
+    // Only sets the run's atomic cancel flag: safe inside a signal handler.
+    if (g_running)
+        g_running->cancel();
+}
+
+QTextStream &err()
+{
+    static QTextStream stream(stderr);
+    return stream;
+}
+
+QTextStream &out()
+{
+    static QTextStream stream(stdout);
+    return stream;
+}
+
+int usageError(const QString &message)
+{
+    err() << "lumarail: " << message << " (see lumarail --help)\n";
+    err().flush();
+    return Usage;
+}
+
+struct Options
+{
+    QStringList positional;
+    QMap<QString, QStringList> values;
+    QString error;
+};
+
+// Splits "--name VALUE" and "--name=VALUE" options from positional arguments.
+Options parse(const QStringList &args, const QStringList &known)
+{
+    Options o;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString arg = args.at(i);
+        if (!arg.startsWith(QStringLiteral("--"))) {
+            o.positional.append(arg);
+            continue;
+        }
+        QString name = arg.mid(2);
+        QString value;
+        const int eq = name.indexOf(QLatin1Char('='));
+        if (eq >= 0) {
+            value = name.mid(eq + 1);
+            name = name.left(eq);
+        } else if (i + 1 < args.size()) {
+            value = args.at(++i);
+        } else {
+            o.error = QStringLiteral("option --%1 needs a value").arg(name);
+            return o;
+        }
+        if (!known.contains(name)) {
+            o.error = QStringLiteral("unknown option --%1").arg(name);
+            return o;
+        }
+        o.values[name].append(value);
+    }
+    return o;
+}
+
+QMap<QString, QString> findSkin(const QString &folder)
+{
+    for (const auto &skin : Catalogue::readSkins()) {
+        if (skin.value(QStringLiteral("TemplateName")) == folder)
+            return skin;
+    }
+    return {};
+}
+
+bool effectExists(const QString &folder)
+{
+    if (folder.isEmpty() || folder.contains(QLatin1Char('/'))
+        || folder.contains(QLatin1String("..")))
+        return false;
+    return QFileInfo::exists(Catalogue::effectsFolder() + folder + QStringLiteral("/style.css"));
+}
+
+bool skinExists(const QString &folder)
+{
+    return folder.startsWith(Catalogue::skinsFolder())
+        && QFileInfo::exists(folder + QStringLiteral("config.qs"));
+}
+
+void applySkin(Gallery &gallery, const QMap<QString, QString> &skin)
+{
+    for (const char *key :
+        { "ImageTemplateName", "ImageTemplate", "TemplateName", "color", "TemplateFont" }) {
+        const QString k = QString::fromLatin1(key);
+        gallery.setProperty(k, skin.value(k));
+    }
+}
+
+// Converts a command-line value to the type the setting already has.
+bool convertSetting(const QVariant &current, const QString &text, QVariant &value)
+{
+    switch (int(current.type())) {
+    case QMetaType::Int: {
+        bool ok = false;
+        value = text.toInt(&ok);
+        if (!ok && (text == QLatin1String("true") || text == QLatin1String("false"))) {
+            value = text == QLatin1String("true");
+            return true;
+        }
+        return ok;
+    }
+    case QMetaType::Bool:
+        if (text == QLatin1String("true") || text == QLatin1String("1"))
+            value = true;
+        else if (text == QLatin1String("false") || text == QLatin1String("0"))
+            value = false;
+        else
+            return false;
+        return true;
+    default:
+        value = text;
+        return true;
+    }
+}
+
+int commandNew(const QStringList &args)
+{
+    const Options o = parse(args,
+        { QStringLiteral("skin"), QStringLiteral("effect"), QStringLiteral("size"),
+            QStringLiteral("set") });
+    if (!o.error.isEmpty())
+        return usageError(o.error);
+    if (o.positional.size() < 2)
+        return usageError(
+            QStringLiteral("new needs a project file and at least one picture or folder"));
+    const QString projectPath = QFileInfo(o.positional.first()).absoluteFilePath();
+
+    QStringList pictures;
+    for (const QString &arg : o.positional.mid(1)) {
+        const QFileInfo info(arg);
+        if (info.isDir()) {
+            pictures += ImageImport::picturesInFolder(info.absoluteFilePath());
+        } else if (info.isFile()) {
+            pictures.append(info.absoluteFilePath());
+        } else {
+            return usageError(QStringLiteral("no such picture or folder: %1").arg(arg));
+        }
+    }
+    if (pictures.isEmpty())
+        return usageError(QStringLiteral("no pictures found in the given folders"));
+
+    Gallery gallery;
+    gallery.reset();
+    ImageImport::addPictures(gallery.images(), pictures);
+
+    if (o.values.contains(QStringLiteral("skin"))) {
+        const QString name = o.values.value(QStringLiteral("skin")).last();
+        const auto skin = findSkin(name);
+        if (skin.isEmpty())
+            return usageError(QStringLiteral("unknown skin: %1").arg(name));
+        applySkin(gallery, skin);
+    }
+    if (o.values.contains(QStringLiteral("effect"))) {
+        const QString name = o.values.value(QStringLiteral("effect")).last();
+        if (!effectExists(name))
+            return usageError(QStringLiteral("unknown effect: %1").arg(name));
+        gallery.setProperty(QStringLiteral("ImageEffect"), name);
+    }
+    if (o.values.contains(QStringLiteral("size"))) {
+        static const QRegularExpression re(QStringLiteral("^(\\d{1,5})x(\\d{1,5})$"));
+        const QString text = o.values.value(QStringLiteral("size")).last();
+        const auto m = re.match(text);
+        if (!m.hasMatch() || m.captured(1).toInt() <= 0 || m.captured(2).toInt() <= 0)
+            return usageError(
+                QStringLiteral("size must be WIDTHxHEIGHT, for example 960x540: %1").arg(text));
+        gallery.setProperty(QStringLiteral("ImageWidth"), m.captured(1).toInt());
+        gallery.setProperty(QStringLiteral("ImageHeight"), m.captured(2).toInt());
+    }
+    static const QRegularExpression keyRe(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    for (const QString &assignment : o.values.value(QStringLiteral("set"))) {
+        const int eq = assignment.indexOf(QLatin1Char('='));
+        const QString key = assignment.left(eq);
+        if (eq <= 0 || !keyRe.match(key).hasMatch())
+            return usageError(QStringLiteral("--set needs KEY=VALUE: %1").arg(assignment));
+        QVariant value;
+        if (!convertSetting(gallery.getProperty(key), assignment.mid(eq + 1), value))
+            return usageError(
+                QStringLiteral("%1 needs a %2 value: %3")
+                    .arg(key, QString::fromLatin1(gallery.getProperty(key).typeName()),
+                        assignment.mid(eq + 1)));
+        if (key == QLatin1String("ImageEffect") && !effectExists(value.toString()))
+            return usageError(QStringLiteral("unknown effect: %1").arg(value.toString()));
+        gallery.setProperty(key, value);
+    }
+    if (!gallery.save(projectPath)) {
+        err() << "lumarail: " << gallery.errorString() << "\n";
+        return Failed;
+    }
+    out() << projectPath << "\n";
+    return Ok;
+}
+
+class Progress
+{
+public:
+    explicit Progress(GalleryExport &run)
+        : m_tty(isatty(fileno(stderr)))
+    {
+        QObject::connect(&run, &GalleryExport::exportStep, [this](const QString &s) {
+            m_step = s;
+            show();
+        });
+        QObject::connect(&run, &GalleryExport::processItem, [this](const QString &item) {
+            m_item = item;
+            show();
+        });
+        QObject::connect(&run, &GalleryExport::exportProgress, [this](int value) {
+            m_value = value;
+            show();
+        });
+    }
+    ~Progress()
+    {
+        if (m_tty && m_shown)
+            err() << "\n";
+        err().flush();
+    }
+
+private:
+    void show()
+    {
+        m_shown = true;
+        if (!m_tty) {
+            err() << m_value << "% " << m_step
+                  << (m_item.isEmpty() ? QString() : QStringLiteral(": ") + m_item) << "\n";
+            err().flush();
+            return;
+        }
+        const int width = 30;
+        const int filled = qBound(0, m_value * width / 100, width);
+        QString item = m_item;
+        if (item.size() > 40)
+            item = QStringLiteral("...") + item.right(37);
+        err() << "\r[" << QString(filled, QLatin1Char('#'))
+              << QString(width - filled, QLatin1Char('-')) << "] " << qSetFieldWidth(3) << m_value
+              << qSetFieldWidth(0) << "% " << m_step << " " << item << "\x1b[K";
+        err().flush();
+    }
+
+    bool m_tty;
+    bool m_shown = false;
+    int m_value = 0;
+    QString m_step;
+    QString m_item;
+};
+
+int commandExport(const QStringList &args)
+{
+    const Options o = parse(args, { QStringLiteral("type"), QStringLiteral("out") });
+    if (!o.error.isEmpty())
+        return usageError(o.error);
+    if (o.positional.size() != 1)
+        return usageError(QStringLiteral("export needs exactly one project file"));
+    const QString projectPath = o.positional.first();
+    if (!QFileInfo(projectPath).isFile())
+        return usageError(QStringLiteral("no such project file: %1").arg(projectPath));
+
+    Gallery gallery;
+    if (!gallery.load(projectPath))
+        return usageError(
+            QStringLiteral("cannot read the project: %1")
+                .arg(gallery.errorString().replace(QLatin1Char('\n'), QLatin1Char(' '))));
+    if (!gallery.loadMessage().isEmpty())
+        return usageError(
+            QStringLiteral("the project file is damaged: %1").arg(gallery.loadMessage()));
+
+    if (o.values.contains(QStringLiteral("type"))) {
+        const QString type = o.values.value(QStringLiteral("type")).last();
+        static const QStringList types
+            = { QStringLiteral("file"), QStringLiteral("wordpress"), QStringLiteral("joomla") };
+        if (!types.contains(type))
+            return usageError(
+                QStringLiteral("unknown type: %1 (file, wordpress or joomla)").arg(type));
+        gallery.setProperty(QStringLiteral("PublishType"), type);
+    }
+    if (gallery.getProperty(QStringLiteral("PublishType")).toString().isEmpty())
+        gallery.setProperty(QStringLiteral("PublishType"), QStringLiteral("file"));
+    if (o.values.contains(QStringLiteral("out")))
+        gallery.setProperty(QStringLiteral("PublishPath"),
+            QFileInfo(o.values.value(QStringLiteral("out")).last()).absoluteFilePath());
+    if (gallery.getProperty(QStringLiteral("PublishPath")).toString().isEmpty())
+        return usageError(
+            QStringLiteral("the project names no output folder; give one with --out"));
+
+    const QString skin = gallery.getProperty(QStringLiteral("ImageTemplate")).toString();
+    if (!skinExists(skin))
+        return usageError(QStringLiteral("unknown skin: %1").arg(skin));
+    const QString effect = gallery.getProperty(QStringLiteral("ImageEffect")).toString();
+    if (!effectExists(effect))
+        return usageError(QStringLiteral("unknown effect: %1").arg(effect));
+    if (gallery.images().count() == 0)
+        return usageError(QStringLiteral("the project has no pictures"));
+
+    GalleryExport run;
+    struct sigaction action = {};
+    action.sa_handler = onInterrupt;
+    sigemptyset(&action.sa_mask);
+    g_running = &run;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+    bool ok;
+    {
+        Progress progress(run);
+        ok = run.exportNow(&gallery);
+    }
+    g_running = nullptr;
+    signal(SIGINT, SIG_DFL);
+    signal(SIGTERM, SIG_DFL);
+
+    if (run.isCancelled() && !run.isFailed()) {
+        err() << "lumarail: export cancelled\n";
+        return Interrupted;
+    }
+    if (!ok) {
+        err() << "lumarail: " << run.errorString() << "\n";
+        return Failed;
+    }
+    out() << QDir::cleanPath(run.mainFile()) << "\n";
+    return Ok;
+}
+
+} // namespace
+
+QString usage()
+{
+    return QStringLiteral(
+        "Usage:\n"
+        "  lumarail [PROJECT.lumrp]\n"
+        "      Start the desktop program, optionally opening a project.\n"
+        "  lumarail new PROJECT.lumrp PICTURE_OR_FOLDER... [--skin FOLDER] [--effect FOLDER]\n"
+        "               [--size WxH] [--set KEY=VALUE]...\n"
+        "      Create a project from pictures (a folder adds its pictures, sorted by name),\n"
+        "      apply the options to its settings and save it.\n"
+        "  lumarail export PROJECT.lumrp [--type file|wordpress|joomla] [--out FOLDER]\n"
+        "      Export the slider (the project's own publishing type and folder unless given)\n"
+        "      and print the path of the page or package it produced.\n"
+        "  lumarail --help | --version\n"
+        "\n"
+        "Exit status: 0 success, 1 the export or save failed, 2 bad arguments or an "
+        "unreadable\n"
+        "project, 130 interrupted (Ctrl-C cancels the export cleanly).\n"
+        "Environment: LUMARAIL_EXPORT_THREADS sets the number of picture workers,\n"
+        "LUMARAIL_RESOURCES_DIR the resource folder.\n");
+}
+
+bool wantsCommandLine(int argc, char *argv[])
+{
+    if (argc < 2)
+        return false;
+    const QByteArray first(argv[1]);
+    return first == "new" || first == "export" || first == "--help" || first == "-h"
+        || first == "--version";
+}
+
+namespace {
+
+// The engine's diagnostics (and the platform's) would drown the one-line messages the command
+// line promises; LUMARAIL_DEBUG shows them again.
+void quietMessages(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type == QtFatalMsg || type == QtCriticalMsg || qEnvironmentVariableIsSet("LUMARAIL_DEBUG"))
+        fprintf(stderr, "%s\n", qPrintable(message));
+}
+
+} // namespace
+
+int run(int argc, char *argv[])
+{
+    qInstallMessageHandler(quietMessages);
+    // Subcommands need no display; fonts and picture encoding still need a GUI platform.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    applyIdentity();
+    QStringList args = QCoreApplication::arguments().mid(1);
+    const QString command = args.takeFirst();
+    if (command == QLatin1String("--help") || command == QLatin1String("-h")) {
+        out() << usage();
+        return Ok;
+    }
+    if (command == QLatin1String("--version")) {
+        out() << appName() << " " << appVersion() << "\n";
+        return Ok;
+    }
+    if (command == QLatin1String("new"))
+        return commandNew(args);
+    return commandExport(args);
+}
+
+} // namespace Cli
+} // namespace Lumarail

@@ -1,0 +1,123 @@
+#include "export/exportparams.h"
+
+#include "core/gallery.h"
+#include "core/localimage.h"
+#include "core/utils.h"
+
+#include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
+#include <QUrl>
+
+namespace Lumarail {
+
+ExportSnapshot ExportSnapshot::take(const Gallery &gallery)
+{
+    ExportSnapshot snapshot;
+    snapshot.settings = gallery.settings();
+    for (const ImageItemPtr &item : gallery.images().items()) {
+        SlideSnapshot slide;
+        slide.location = item->url();
+        slide.path = slide.location.startsWith(QStringLiteral("file://"))
+            ? QUrl(slide.location, QUrl::TolerantMode).toLocalFile()
+            : slide.location;
+        slide.name = item->getName();
+        slide.title = item->title();
+        slide.description = item->description();
+        slide.link = item->userUrl();
+        slide.target = item->userTarget();
+        slide.rotation = item->rotation().angle();
+        snapshot.slides.append(slide);
+    }
+    return snapshot;
+}
+
+namespace ExportParams {
+
+QString creditPhrase()
+{
+    return QStringLiteral("Created");
+}
+
+QString helpText()
+{
+    return QStringLiteral(
+        "<span style='font-size:16px; color:#999999;font-family:Open Sans Condensed Light;'>   "
+        " "
+        "<span style='font-size:28px;'>1) Drop images HERE, or click <img "
+        "src='qrc:/toolbar/add_24.png' /> &quot;Add images&quot; to add more slides</span><br "
+        "/>  "
+        "  2) Choose skin, color <img src='qrc:/toolbar/skins_24.png'/> and effect <img "
+        "src='qrc:/toolbar/info_24.png' />, set advanced options <img "
+        "src='qrc:/toolbar/prop_24.png' /><br/>    3) Save the slider to a local drive with "
+        "<img "
+        "src='qrc:/toolbar/savedisk24.png' /> &quot;Save HTML&quot;, or <img "
+        "src='qrc:/toolbar/publish_24.png' /> &quot;Publish&quot;</span>");
+}
+
+ExportFolders folders(const QString &publishIndex, const QString &suffix)
+{
+    const QString base = publishIndex.section(QLatin1Char('.'), 0, 0);
+    ExportFolders f;
+    f.enginePath = QStringLiteral("%1_files/lumr_engine%2").arg(base, suffix);
+    f.enginePathForHTML = f.enginePath;
+    f.imagesPath = QStringLiteral("%1_files/lumr_images%2").arg(base, suffix);
+    f.thumbPath = QStringLiteral("%1_files/lumr_thumb%2").arg(base, suffix);
+    f.tooltipsPath = QStringLiteral("%1_files/lumr_tooltips%2").arg(base, suffix);
+    return f;
+}
+
+QStringList imageFileNames(const QList<SlideSnapshot> &slides)
+{
+    static const QRegularExpression pngLocation(QStringLiteral("\\.png(:?\\?.*)?$"));
+    QStringList names;
+    QHash<QString, int> counters;
+    const auto taken = [&names](const QString &base) {
+        return names.contains(base + QStringLiteral(".png"))
+            || names.contains(base + QStringLiteral(".jpg"));
+    };
+    for (const SlideSnapshot &slide : slides) {
+        QString base = normalizeString(slide.name);
+        const QString suffix = pngLocation.match(slide.location).hasMatch()
+            ? QStringLiteral(".png")
+            : QStringLiteral(".jpg");
+        if (base.isEmpty() || taken(base)) {
+            int &counter = counters[base];
+            QString candidate;
+            do {
+                candidate = base + QLatin1Char('_') + QString::number(counter++);
+            } while (taken(candidate));
+            base = candidate;
+        }
+        names.append(base + suffix);
+    }
+    return names;
+}
+
+QVariantList imageList(const QList<SlideSnapshot> &slides, const QStringList &names)
+{
+    QVariantList list;
+    for (int i = 0; i < slides.size(); ++i) {
+        const SlideSnapshot &slide = slides.at(i);
+        QVariantMap record;
+        record.insert(QStringLiteral("src"), names.value(i));
+        record.insert(QStringLiteral("fname"), names.value(i));
+        record.insert(QStringLiteral("title"), slide.title);
+        record.insert(QStringLiteral("descr"), slide.description);
+        record.insert(QStringLiteral("url"), slide.link);
+        record.insert(QStringLiteral("target"), slide.target);
+        list.append(record);
+    }
+    return list;
+}
+
+QString soundName(const SettingsMap &settings)
+{
+    const QString file = settings.value(QStringLiteral("SoundFileName")).toString();
+    if (file.isEmpty() || settings.value(QStringLiteral("SoundEnable")).toInt() != 1)
+        return QString();
+    return normalizeString(QFileInfo(file).fileName());
+}
+
+} // namespace ExportParams
+} // namespace Lumarail

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "core/filemanager.h"
+#include "export/filter.h"
+
+#include <QList>
+#include <QScriptValue>
+
+#include <atomic>
+#include <functional>
+
+namespace Lumarail {
+
+// One source of an output file and the filter it passes through (null for none).
+struct SourceFile
+{
+    QString path;
+    FilterPtr filter;
+};
+
+// One output file and its sources, joined in record order.
+struct DestFile
+{
+    QString destination;
+    QList<SourceFile> sources;
+};
+
+// Turns the package scripts' file list into output files: resolves destinations, attaches
+// filters, joins records that share a destination, then reads, filters and writes each file
+// through the run's target. Runs on the export thread.
+class FileProcessor
+{
+public:
+    struct Run
+    {
+        FileManager *target = nullptr;
+        QString templatesRoot; // ends in "/"
+        QString outputRoot; // ends in "/"
+        QMap<QString, QVariant> pathTable; // enginePath
+        QMap<QString, QVariant> *destinations = nullptr; // filled here
+        QMap<QString, QVariant> *parameters = nullptr;
+        QString gallerySuffix;
+        const std::atomic_bool *cancelled = nullptr;
+        double *progress = nullptr;
+        std::function<void(const QString &)> itemStarted;
+        std::function<void(int)> progressed;
+    };
+
+    explicit FileProcessor(Run run);
+
+    // Processes the whole array with the given share of the 0..100 progress scale. False after
+    // the first failing file (see errorString()); true when done or cancelled.
+    bool processFiles(const QScriptValue &files, double weight);
+    // The joined output list for an array, without writing anything.
+    QList<DestFile> buildOutputList(const QScriptValue &files);
+    SourceFile initSrc(const QString &src, const QScriptValue &filters) const;
+    bool processFile(const DestFile &file);
+
+    QString errorString() const { return m_errorString; }
+
+    // The destination a record gets when it names none.
+    static QString defaultDestination(const QString &src, const QString &publishIndex);
+    // True when a destination stays inside the output root.
+    static bool isSafeDestination(const QString &destination);
+
+private:
+    QString resolve(const QString &source) const;
+    QString parameter(const char *key) const;
+
+    Run m_run;
+    QString m_errorString;
+};
+
+} // namespace Lumarail

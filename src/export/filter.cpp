@@ -1,0 +1,7 @@
+#include "export/filter.h"
+
+namespace Lumarail {
+
+Filter::~Filter() = default;
+
+} // namespace Lumarail

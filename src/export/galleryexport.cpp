@@ -1,0 +1,307 @@
+#include "export/galleryexport.h"
+
+#include "core/appinfo.h"
+#include "core/catalogue.h"
+#include "core/gallery.h"
+#include "core/utils.h"
+#include "export/fileprocessor.h"
+#include "export/imagerenderer.h"
+#include "export/packagescript.h"
+#include "export/templatefilter.h"
+#include "export/templating.h"
+#include "targets/localfilemanager.h"
+#include "targets/zipfilemanager.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QUrl>
+
+namespace Lumarail {
+
+GalleryExport::GalleryExport()
+    : m_templatesRoot(Catalogue::templatesRoot())
+{
+    m_fonts = Catalogue::readFonts();
+}
+
+GalleryExport::~GalleryExport()
+{
+    m_cancel = true;
+    wait();
+    if (!m_previewFolder.isEmpty())
+        removeDir(m_previewFolder);
+}
+
+QString GalleryExport::evalScript(QScriptEngine *engine, const QString &fileName)
+{
+    return Lumarail::evalScript(engine, fileName);
+}
+
+void GalleryExport::prepare(const Gallery *gallery)
+{
+    m_snapshot = ExportSnapshot::take(*gallery);
+    m_failed = false;
+    m_succeeded = false;
+    m_cancel = false;
+    m_errorString.clear();
+    m_mainFile.clear();
+}
+
+void GalleryExport::publishFacebook(const Gallery *gallery, const QString &token, long sliderId)
+{
+    m_serviceToken = token;
+    m_serviceSliderId = sliderId;
+    if (!gallery)
+        return;
+    prepare(gallery);
+    start(InheritPriority);
+}
+
+void GalleryExport::publishPreview(const Gallery *gallery, bool renderPictures)
+{
+    if (m_previewFolder.isEmpty())
+        m_previewFolder = createTmpDir() + QLatin1Char('/');
+    m_renderPictures = renderPictures;
+    qDebug().noquote() << QStringLiteral("preview path:") << m_previewFolder;
+    if (!gallery)
+        return;
+    prepare(gallery);
+    start(InheritPriority);
+}
+
+bool GalleryExport::exportNow(const Gallery *gallery)
+{
+    if (!gallery)
+        return false;
+    prepare(gallery);
+    run();
+    return m_succeeded;
+}
+
+void GalleryExport::cancel()
+{
+    m_cancel = true;
+}
+
+QString GalleryExport::head() const
+{
+    return QStringLiteral("<!-- Start %1 HEAD section -->\n%2\n<!-- End %1 HEAD section -->\n")
+        .arg(organisationName(), m_params.value(QStringLiteral("HEAD")).toString());
+}
+
+QString GalleryExport::body() const
+{
+    return QStringLiteral("<!-- Start %1 BODY section -->\n%2\n<!-- End %1 BODY section -->\n")
+        .arg(organisationName(), m_params.value(QStringLiteral("BODY")).toString());
+}
+
+void GalleryExport::emitProgress(int value)
+{
+    emit exportProgress(value);
+}
+
+FileManagerPtr GalleryExport::createTarget(const QString &publishType, QString &error)
+{
+    const QString app = appName().toLower();
+    if (!m_previewFolder.isEmpty())
+        return FileManagerPtr(new LocalFileManager);
+    if (publishType == QLatin1String("joomla")) {
+        m_outputRoot += QStringLiteral("mod_%1%2.zip/").arg(app, m_gallerySuffix);
+        m_mainFile = m_outputRoot.left(m_outputRoot.size() - 1);
+        FileManagerPtr target(new ZipFileManager(m_outputRoot));
+        m_outputRoot += QStringLiteral("mod_%1/").arg(app);
+        m_params.insert(QStringLiteral("enginePathForHTML"),
+            QStringLiteral("modules/mod_%1%2/%3")
+                .arg(
+                    app, m_gallerySuffix, m_params.value(QStringLiteral("enginePath")).toString()));
+        return target;
+    }
+    if (publishType == QLatin1String("wordpress")) {
+        m_outputRoot += app + QStringLiteral(".zip/");
+        m_mainFile = m_outputRoot.left(m_outputRoot.size() - 1);
+        FileManagerPtr target(new ZipFileManager(m_outputRoot));
+        const QString engine = app + QStringLiteral("/install");
+        m_params.insert(QStringLiteral("enginePathForHTML"), QStringLiteral("%URL%"));
+        m_params.insert(QStringLiteral("enginePath"), engine);
+        m_params.insert(QStringLiteral("imagesPath"), engine + QStringLiteral("/images"));
+        m_params.insert(QStringLiteral("thumbPath"), engine + QStringLiteral("/thumbnails"));
+        m_params.insert(QStringLiteral("tooltipsPath"), engine + QStringLiteral("/tooltips"));
+        m_gallerySuffix = QStringLiteral("%ID%");
+        return target;
+    }
+    if (publishType == QLatin1String("ftp")) {
+        error = tr("Publishing to an FTP server is not available in this build.");
+        return FileManagerPtr();
+    }
+    if (publishType == QLatin1String("facebook")) {
+        error = tr("Publishing to the sharing service is not available in this build.");
+        return FileManagerPtr();
+    }
+    return FileManagerPtr(new LocalFileManager);
+}
+
+void GalleryExport::run()
+{
+    const SettingsMap &project = m_snapshot.settings;
+    m_pathTable.clear();
+    m_params = project;
+    m_progress = 0;
+    m_target.reset();
+
+    const bool preview = !m_previewFolder.isEmpty();
+    const QString publishType = preview ? QStringLiteral("preview")
+                                        : project.value(QStringLiteral("PublishType")).toString();
+    m_params.insert(QStringLiteral("Created"), ExportParams::creditPhrase());
+    m_params.insert(QStringLiteral("PublishType"), publishType);
+    m_params.insert(QStringLiteral("HELP"), ExportParams::helpText());
+    QString name = project.value(QStringLiteral("GalleryName")).toString();
+    if (name.isEmpty())
+        name = appName();
+    m_params.insert(QStringLiteral("GalleryName"), name);
+    m_params.insert(QStringLiteral("GalleryKeywords"), name);
+    m_params.insert(QStringLiteral("GalleryTitle"), name);
+    m_params.insert(QStringLiteral("GalleryDesc"), name);
+
+    m_gallerySuffix = m_params.value(QStringLiteral("GallerySuffix")).toString();
+    if (m_gallerySuffix.isEmpty())
+        m_gallerySuffix = QStringLiteral("1");
+    m_destinations = m_pathTable;
+
+    QString publishPath = project.value(QStringLiteral("PublishPath")).toString();
+    publishPath.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    m_outputRoot = publishPath;
+    if (!m_outputRoot.endsWith(QLatin1Char('/')))
+        m_outputRoot += QLatin1Char('/');
+
+    const ExportFolders folders = ExportParams::folders(
+        project.value(QStringLiteral("PublishIndex")).toString(), m_gallerySuffix);
+    m_params.insert(QStringLiteral("enginePath"), folders.enginePath);
+    m_params.insert(QStringLiteral("enginePathForHTML"), folders.enginePathForHTML);
+    m_params.insert(QStringLiteral("imagesPath"), folders.imagesPath);
+    m_params.insert(QStringLiteral("thumbPath"), folders.thumbPath);
+    m_params.insert(QStringLiteral("tooltipsPath"), folders.tooltipsPath);
+
+    const auto fail = [this](const QString &error) {
+        m_errorString = error;
+        m_failed = true;
+        m_target.reset();
+    };
+
+    if (!preview && publishType != QLatin1String("ftp") && publishType != QLatin1String("facebook")
+        && publishPath.trimmed().isEmpty()) {
+        // An empty folder would make the output root the file system's root.
+        fail(tr("Choose a folder to publish the slider to."));
+        return;
+    }
+
+    QString targetError;
+    FileManagerPtr target = createTarget(publishType, targetError);
+    if (!target) {
+        fail(targetError);
+        return;
+    }
+    if (preview) {
+        m_params.insert(QStringLiteral("GallerySuffix"), QStringLiteral("1"));
+        m_gallerySuffix = QStringLiteral("1");
+        m_outputRoot = m_previewFolder;
+    }
+    if (publishType == QLatin1String("file") || publishType == QLatin1String("page") || preview) {
+        m_mainFile = m_outputRoot + project.value(QStringLiteral("PublishIndex")).toString();
+        if (publishType == QLatin1String("page"))
+            m_mainFile = project.value(QStringLiteral("PublishFileName")).toString();
+    }
+    m_target = target;
+    emitProgress(0);
+    emit exportStep(QStringLiteral("Exporting engine"));
+
+    m_params.insert(QStringLiteral("sound"), ExportParams::soundName(project));
+    m_pathTable.insert(QStringLiteral("enginePath"), m_params.value(QStringLiteral("enginePath")));
+    m_params.insert(QStringLiteral("GallerySuffix"), m_gallerySuffix);
+    m_params.insert(QStringLiteral("ImageCount"), m_snapshot.slides.size());
+    m_imageNames = ExportParams::imageFileNames(m_snapshot.slides);
+    m_params.insert(
+        QStringLiteral("ImageList"), ExportParams::imageList(m_snapshot.slides, m_imageNames));
+
+    PackageScript script(m_params, m_fonts);
+    m_destinations = m_pathTable;
+    QString error
+        = script.run(m_templatesRoot, project.value(QStringLiteral("ImageTemplate")).toString());
+    if (!error.isEmpty()) {
+        fail(error);
+        return;
+    }
+    m_params = script.params();
+    if (!renderFragments(script))
+        return;
+
+    FileProcessor::Run files;
+    files.target = m_target.data();
+    files.templatesRoot = m_templatesRoot;
+    files.outputRoot = m_outputRoot;
+    files.pathTable = m_pathTable;
+    files.destinations = &m_destinations;
+    files.parameters = &m_params;
+    files.gallerySuffix = m_gallerySuffix;
+    files.cancelled = &m_cancel;
+    files.progress = &m_progress;
+    files.itemStarted = [this](const QString &path) { emit processItem(path); };
+    files.progressed = [this](int value) { emitProgress(value); };
+    FileProcessor processor(files);
+    if (!processor.processFiles(script.files(), 30)) {
+        fail(processor.errorString());
+        return;
+    }
+
+    if (!m_cancel && (!preview || m_renderPictures)) {
+        emit exportStep(QStringLiteral("Exporting images"));
+        ImageRenderer::Run images;
+        images.target = m_target.data();
+        images.cancelled = &m_cancel;
+        images.progress = &m_progress;
+        images.itemStarted = [this](const QString &path) { emit processItem(path); };
+        images.progressed = [this](int value) { emitProgress(value); };
+        images.threads = m_renderThreads;
+        ImageRenderer renderer(images, RenderSettings::from(project, m_params));
+        if (!renderer.processImages(m_snapshot.slides, m_imageNames, 70,
+                m_outputRoot + m_params.value(QStringLiteral("imagesPath")).toString(),
+                m_outputRoot + m_params.value(QStringLiteral("thumbPath")).toString(),
+                m_outputRoot + m_params.value(QStringLiteral("tooltipsPath")).toString())) {
+            fail(renderer.errorString());
+            return;
+        }
+    }
+    if (!m_cancel)
+        m_succeeded = true;
+    // Releasing the target finishes a ZIP archive and closes an FTP session.
+    m_target.reset();
+}
+
+bool GalleryExport::renderFragments(PackageScript &script)
+{
+    TemplateFilter filter;
+    filter.setVars(m_params);
+    const QVariantMap noDestinations;
+    const struct
+    {
+        QString path;
+        const char *key;
+    } fragments[] = { { m_templatesRoot + script.headPath(), "HEAD" },
+        { m_templatesRoot + script.bodyPath(), "BODY" } };
+    for (const auto &fragment : fragments) {
+        QVariant data = readFile(fragment.path, "UTF-8");
+        const Filter::FileContext ctx { QString(), QString(), m_params, m_destinations };
+        if (!filter.process(ctx, data)) {
+            m_errorString = QStringLiteral("Error processing file ") + fragment.path
+                + QStringLiteral(":\n") + filter.errorString();
+            m_failed = true;
+            m_target.reset();
+            return false;
+        }
+        m_params.insert(QLatin1String(fragment.key), data.toString());
+    }
+    return true;
+}
+
+} // namespace Lumarail

@@ -1,0 +1,429 @@
+#include "export/imagerenderer.h"
+
+#include "core/osimage.h"
+#include "core/rotate.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QFontMetrics>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QMutex>
+#include <QPainter>
+#include <QRunnable>
+#include <QThread>
+#include <QThreadPool>
+#include <QWaitCondition>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace Lumarail {
+
+namespace {
+
+QColor colourOf(const QVariant &value)
+{
+    if (value.type() == QVariant::Color)
+        return value.value<QColor>();
+    return QColor(value.toString());
+}
+
+QByteArray encode(const QImage &image, bool png, int quality)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, png ? "png" : "jpeg");
+    if (!png)
+        writer.setQuality(quality);
+    if (!writer.write(image))
+        return QByteArray();
+    return bytes;
+}
+
+// Needed decoding scale for one fit: the painted area should get at least two source pixels
+// per output pixel in each direction.
+double neededScale(const QSize &source, const QSize &target, const RenderSettings &s)
+{
+    if (target.isEmpty() || source.isEmpty())
+        return 1.0;
+    const OSImage::FillGeometry g
+        = OSImage::fillGeometry(source, target, s.shrink, s.stretch, s.keepAspect);
+    if (g.sourceRegion.isEmpty())
+        return 1.0;
+    return qMax(2.0 * g.drawn.width() / g.sourceRegion.width(),
+        2.0 * g.drawn.height() / g.sourceRegion.height());
+}
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("GalleryExport", text);
+}
+
+} // namespace
+
+RenderSettings RenderSettings::from(const SettingsMap &project, const SettingsMap &parameters)
+{
+    RenderSettings s;
+    const auto p = [&project](const char *key) { return project.value(QLatin1String(key)); };
+    const auto q = [&parameters](const char *key) { return parameters.value(QLatin1String(key)); };
+    s.images = q("Images").toBool();
+    s.thumbnails = q("Thumbnails").toBool();
+    s.showTooltips = q("ShowTooltips").toBool();
+
+    int w = p("ImageWidth").toInt(), h = p("ImageHeight").toInt();
+    if (p("fullWidth").toBool() && w > 0 && w < 1600) {
+        h = int(std::lround(std::lround(double(h) * 1600) / double(w)));
+        w = 1600;
+    }
+    s.slideSize = QSize(w, h);
+
+    // A zero tooltip side follows the slide's aspect ratio; a zero slide side cannot give one,
+    // so the tooltip is then square.
+    const int iw = p("ImageWidth").toInt(), ih = p("ImageHeight").toInt();
+    int tw = p("ThumbWidth").toInt(), th = p("ThumbHeight").toInt();
+    if (tw == 0)
+        tw = ih != 0 ? iw * th / ih : th;
+    if (th == 0)
+        th = iw != 0 ? ih * tw / iw : tw;
+    s.tooltipSize = tw > 0 && th > 0 ? QSize(tw, th) : QSize();
+
+    s.keepAspect = p("ImageAspectRatio").toBool();
+    s.shrink = p("ImageShrink2").toBool();
+    s.stretch = p("ImageStretch").toBool();
+    const QString fillName = q("ImageFillColor").toString();
+    s.fill = fillName.isEmpty() ? QColor(Qt::transparent) : colourOf(q("ImageFillColor"));
+    if (!s.fill.isValid())
+        s.fill = Qt::transparent;
+    // JPEG has no transparency; without a fill colour the margins become white.
+    s.flatten = s.fill.isValid() && s.fill.alpha() == 255 ? s.fill : QColor(Qt::white);
+    s.quality = project.contains(QStringLiteral("ImageQuality"))
+        ? qBound(0, p("ImageQuality").toInt(), 100)
+        : -1;
+
+    s.watermarkType = p("WatermarkType").toInt();
+    s.watermarkText = p("WatermarkText").toString();
+    if (s.watermarkType == 1 && s.watermarkText.isEmpty())
+        s.watermarkType = 0;
+    s.watermarkOpacity = project.contains(QStringLiteral("WatermarkOpacity"))
+        ? p("WatermarkOpacity").toInt() / 100.0
+        : 0.5;
+    s.watermarkAlign
+        = project.contains(QStringLiteral("WatermarkAlign")) ? p("WatermarkAlign").toInt() : 66;
+    s.watermarkX = p("WatermarkX").toInt();
+    s.watermarkY = p("WatermarkY").toInt();
+    s.watermarkColor = colourOf(p("WatermarkColor"));
+    if (!s.watermarkColor.isValid())
+        s.watermarkColor = Qt::black;
+    s.watermarkBackground = Qt::transparent;
+    if (p("WatermarkHaveBgColor").toBool()
+        && project.contains(QStringLiteral("WatermarkBgColor"))) {
+        const QColor bg = colourOf(p("WatermarkBgColor"));
+        if (bg.isValid())
+            s.watermarkBackground = bg;
+    }
+    if (s.watermarkType == 1) {
+        const QVariant fontValue = p("WatermarkFont");
+        if (fontValue.type() == QVariant::Font)
+            s.watermarkFont = fontValue.value<QFont>();
+        else if (!fontValue.toString().isEmpty())
+            s.watermarkFont.fromString(fontValue.toString());
+        const QFontMetrics metrics(s.watermarkFont);
+        const QRect bounds = metrics.tightBoundingRect(s.watermarkText);
+        s.watermarkSize
+            = QSize(bounds.right() - bounds.left() + 1, bounds.bottom() - bounds.top() + 1);
+        s.watermarkAscent = metrics.ascent();
+    } else if (s.watermarkType == 2) {
+        OSImage picture;
+        if (picture.load(p("WatermarkImage").toString())) {
+            s.watermarkImage = picture.toImage();
+            s.watermarkSize = s.watermarkImage.size();
+        } else {
+            s.watermarkType = 0;
+        }
+    } else {
+        s.watermarkType = 0;
+    }
+    return s;
+}
+
+ImageRenderer::ImageRenderer(Run run, RenderSettings settings)
+    : m_run(std::move(run))
+    , m_settings(std::move(settings))
+{}
+
+int ImageRenderer::workerCount(int requested)
+{
+    if (requested > 0)
+        return requested;
+    bool ok = false;
+    const int fromEnv = qEnvironmentVariableIntValue("LUMARAIL_EXPORT_THREADS", &ok);
+    if (ok && fromEnv > 0)
+        return fromEnv;
+    return qMax(1, QThread::idealThreadCount());
+}
+
+QImage ImageRenderer::loadForRendering(
+    const QString &path, int rotation, const RenderSettings &settings)
+{
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    const QSize stored = reader.size();
+    if (reader.format() == "jpeg" && stored.isValid() && !stored.isEmpty()) {
+        const bool storedSideways
+            = reader.transformation() & QImageIOHandler::TransformationRotate90;
+        QSize finalSize = storedSideways ? stored.transposed() : stored;
+        if (rotation == 90 || rotation == 270)
+            finalSize.transpose();
+        double scale = 0.0; // nothing to paint: any scale proves the picture can be read
+        if (settings.images) {
+            scale = settings.slideSize.isEmpty()
+                ? 1.0
+                : neededScale(finalSize, settings.slideSize, settings);
+        }
+        if (settings.wantsTooltips()) {
+            RenderSettings tooltip = settings;
+            tooltip.shrink = false;
+            tooltip.stretch = true;
+            scale = qMax(scale, neededScale(finalSize, settings.tooltipSize, tooltip));
+        }
+        int eighths = 1;
+        while (eighths < 8 && eighths < scale * 8.0)
+            ++eighths;
+        if (eighths < 8) {
+            // libjpeg rounds scaled sizes up; asking for exactly that size avoids a second
+            // resampling inside the reader.
+            reader.setScaledSize(
+                QSize((stored.width() * eighths + 7) / 8, (stored.height() * eighths + 7) / 8));
+        }
+    }
+    QImage image = reader.read();
+    if (image.isNull())
+        return image;
+    OSImage picture(image);
+    Rotate r;
+    r.setAngle(rotation);
+    picture.rotate(r);
+    return picture.toImage();
+}
+
+QPoint ImageRenderer::watermarkPosition(const QSize &image, const RenderSettings &s)
+{
+    const int align = s.watermarkAlign;
+    const QSize wm = s.watermarkSize;
+    int x = 0, y = 0;
+    if (align & Qt::AlignLeft)
+        x = s.watermarkX;
+    else if (align & Qt::AlignHCenter)
+        x = (image.width() - wm.width()) / 2 + s.watermarkX;
+    else if (align & Qt::AlignRight)
+        x = image.width() - (wm.width() + s.watermarkX);
+    if (align & Qt::AlignTop)
+        y = s.watermarkY;
+    else if (align & Qt::AlignVCenter)
+        y = (image.height() - wm.height()) / 2 + s.watermarkY;
+    else if (align & Qt::AlignBottom)
+        y = image.height() - (wm.height() + s.watermarkY);
+    return QPoint(x, y);
+}
+
+RenderedSlide ImageRenderer::renderSlide(
+    const SlideSnapshot &slide, const QString &name, const RenderSettings &s)
+{
+    RenderedSlide out;
+    const QImage picture = loadForRendering(slide.path, slide.rotation, s);
+    if (picture.isNull()) {
+        out.error = QStringLiteral("%1: %2").arg(tr("Can't load image"), slide.path);
+        return out;
+    }
+    const bool png = name.endsWith(QStringLiteral(".png"));
+    if (s.images) {
+        QImage image = s.slideSize.isEmpty()
+            ? picture
+            : OSImage(picture).scaledFill(
+                s.slideSize, s.fill, s.shrink, s.stretch, s.keepAspect, OSImage::HighQuality);
+        if (image.hasAlphaChannel() && !png) {
+            QImage flat(image.size(), QImage::Format_RGB32);
+            flat.fill(s.flatten);
+            QPainter painter(&flat);
+            painter.drawImage(0, 0, image);
+            painter.end();
+            image = flat;
+        }
+        if (s.watermarkType == 1 || s.watermarkType == 2) {
+            if (image.format() != QImage::Format_ARGB32 && image.format() != QImage::Format_RGB32)
+                image = image.convertToFormat(png ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+            const QPoint at = watermarkPosition(image.size(), s);
+            QPainter painter(&image);
+            painter.setOpacity(s.watermarkOpacity);
+            painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+            if (s.watermarkType == 2) {
+                painter.drawImage(at, s.watermarkImage);
+            } else {
+                painter.setRenderHint(QPainter::TextAntialiasing);
+                painter.setFont(s.watermarkFont);
+                painter.setPen(s.watermarkColor);
+                painter.setBackgroundMode(Qt::OpaqueMode);
+                painter.setBackground(s.watermarkBackground);
+                painter.drawText(QPoint(at.x(), at.y() + s.watermarkAscent), s.watermarkText);
+            }
+            painter.end();
+        }
+        out.slide = encode(image, png, s.quality);
+        if (out.slide.isEmpty()) {
+            out.error = QStringLiteral("%1: %2").arg(tr("Can't encode image"), slide.path);
+            return out;
+        }
+        if (s.wantsTooltips()) {
+            const QImage tip = OSImage(picture).scaledFill(
+                s.tooltipSize, Qt::transparent, false, true, s.keepAspect, OSImage::LowQuality);
+            QImage encoded = tip;
+            if (!png) {
+                encoded = QImage(tip.size(), QImage::Format_RGB32);
+                encoded.fill(s.flatten);
+                QPainter painter(&encoded);
+                painter.drawImage(0, 0, tip);
+            }
+            out.tooltip = encode(encoded, png, s.quality);
+        }
+    }
+    return out;
+}
+
+namespace {
+
+// Results of the slides in flight, handed from the workers to the writing thread.
+struct Pipeline
+{
+    QMutex mutex;
+    QWaitCondition ready;
+    std::vector<std::unique_ptr<RenderedSlide>> results;
+    std::atomic_bool stop { false };
+};
+
+class SlideJob final : public QRunnable
+{
+public:
+    SlideJob(Pipeline &pipeline, int index, const SlideSnapshot &slide, const QString &name,
+        const RenderSettings &settings)
+        : m_pipeline(pipeline)
+        , m_index(index)
+        , m_slide(slide)
+        , m_name(name)
+        , m_settings(settings)
+    {
+        setAutoDelete(true);
+    }
+
+    void run() override
+    {
+        auto result = std::make_unique<RenderedSlide>();
+        if (!m_pipeline.stop)
+            *result = ImageRenderer::renderSlide(m_slide, m_name, m_settings);
+        QMutexLocker locker(&m_pipeline.mutex);
+        m_pipeline.results[size_t(m_index)] = std::move(result);
+        m_pipeline.ready.wakeAll();
+    }
+
+private:
+    Pipeline &m_pipeline;
+    const int m_index;
+    const SlideSnapshot m_slide;
+    const QString m_name;
+    const RenderSettings &m_settings;
+};
+
+} // namespace
+
+bool ImageRenderer::processImages(const QList<SlideSnapshot> &slides, const QStringList &names,
+    double weight, const QString &imagesDir, const QString &thumbsDir, const QString &tooltipsDir)
+{
+    FileManager *target = m_run.target;
+    if (m_settings.thumbnails && !target->mkpath(thumbsDir)) {
+        m_errorString = target->errorString();
+        return false;
+    }
+    const int count = slides.size();
+    if (count == 0)
+        return true;
+
+    Pipeline pipeline;
+    pipeline.results.resize(size_t(count));
+    QThreadPool pool;
+    const int workers = workerCount(m_run.threads);
+    pool.setMaxThreadCount(workers);
+    // Keep only a few decoded pictures in memory at a time.
+    const int window = workers * 2;
+    int submitted = 0;
+    const auto submit = [&]() {
+        while (submitted < qMin(count, window)) {
+            pool.start(new SlideJob(
+                pipeline, submitted, slides.at(submitted), names.value(submitted), m_settings));
+            ++submitted;
+        }
+    };
+    submit();
+
+    bool ok = true;
+    bool imagesFolderMade = false;
+    for (int i = 0; i < count; ++i) {
+        if (m_run.cancelled && *m_run.cancelled)
+            break;
+        if (m_run.itemStarted)
+            m_run.itemStarted(slides.at(i).location);
+        std::unique_ptr<RenderedSlide> result;
+        {
+            QMutexLocker locker(&pipeline.mutex);
+            while (!pipeline.results[size_t(i)])
+                pipeline.ready.wait(&pipeline.mutex);
+            result = std::move(pipeline.results[size_t(i)]);
+        }
+        if (submitted < count) {
+            pool.start(new SlideJob(
+                pipeline, submitted, slides.at(submitted), names.value(submitted), m_settings));
+            ++submitted;
+        }
+        if (!result->error.isEmpty()) {
+            m_errorString = result->error;
+            ok = false;
+            break;
+        }
+        if (m_settings.images) {
+            if (!imagesFolderMade) {
+                if (!target->mkpath(imagesDir)) {
+                    m_errorString = target->errorString();
+                    ok = false;
+                    break;
+                }
+                imagesFolderMade = true;
+            }
+            const QString name = names.value(i);
+            if (!target->putfile(QStringLiteral("%1/%2").arg(imagesDir, name), result->slide)) {
+                m_errorString = target->errorString();
+                ok = false;
+                break;
+            }
+            if (!result->tooltip.isEmpty()) {
+                target->mkpath(tooltipsDir);
+                if (!target->putfile(
+                        QStringLiteral("%1/%2").arg(tooltipsDir, name), result->tooltip)) {
+                    m_errorString = target->errorString();
+                    ok = false;
+                    break;
+                }
+            }
+        }
+        if (m_run.progress) {
+            *m_run.progress += weight / count;
+            if (m_run.progressed)
+                m_run.progressed(int(std::lround(*m_run.progress)));
+        }
+    }
+    pipeline.stop = true;
+    pool.waitForDone();
+    return ok;
+}
+
+} // namespace Lumarail

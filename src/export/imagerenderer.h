@@ -1,0 +1,95 @@
+#pragma once
+
+#include "core/filemanager.h"
+#include "export/exportparams.h"
+
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QSize>
+
+#include <atomic>
+#include <functional>
+
+namespace Lumarail {
+
+// What the rendering of one run needs to know, read once from the project's settings and the
+// parameters the package scripts handed back.
+struct RenderSettings
+{
+    bool images = true;
+    bool thumbnails = false;
+    bool showTooltips = false;
+    QSize slideSize; // after the full-width enlargement; empty: pictures keep their own size
+    QSize tooltipSize; // empty: no tooltip pictures
+    bool keepAspect = true;
+    bool shrink = false;
+    bool stretch = true;
+    QColor fill; // invalid means transparent
+    QColor flatten; // what JPEG slides are flattened onto
+    int quality = -1;
+
+    int watermarkType = 0; // 0 none, 1 text, 2 picture
+    QString watermarkText;
+    QFont watermarkFont;
+    QColor watermarkColor;
+    QColor watermarkBackground; // transparent when none
+    QImage watermarkImage;
+    QSize watermarkSize;
+    int watermarkAscent = 0;
+    double watermarkOpacity = 0.5;
+    int watermarkAlign = 66;
+    int watermarkX = 0;
+    int watermarkY = 0;
+
+    static RenderSettings from(const SettingsMap &project, const SettingsMap &parameters);
+    bool wantsTooltips() const { return (showTooltips || thumbnails) && !tooltipSize.isEmpty(); }
+};
+
+// The encoded pictures of one slide, or the reason it failed.
+struct RenderedSlide
+{
+    QByteArray slide;
+    QByteArray tooltip;
+    QString error;
+};
+
+// Renders slide and tooltip pictures. Slides are decoded, fitted and encoded on a pool of
+// worker threads and written through the target in slide order on the calling thread, so names,
+// order and output do not depend on the number of workers.
+class ImageRenderer
+{
+public:
+    struct Run
+    {
+        FileManager *target = nullptr;
+        const std::atomic_bool *cancelled = nullptr;
+        double *progress = nullptr;
+        std::function<void(const QString &)> itemStarted;
+        std::function<void(int)> progressed;
+        int threads = 0; // 0: one per processor thread, or LUMARAIL_EXPORT_THREADS
+    };
+
+    ImageRenderer(Run run, RenderSettings settings);
+
+    bool processImages(const QList<SlideSnapshot> &slides, const QStringList &names, double weight,
+        const QString &imagesDir, const QString &thumbsDir, const QString &tooltipsDir);
+    QString errorString() const { return m_errorString; }
+
+    // Everything that happens to one slide before it is written; thread-safe.
+    static RenderedSlide renderSlide(
+        const SlideSnapshot &slide, const QString &name, const RenderSettings &settings);
+    // Loads a picture upright and turned by rotation, decoding JPEGs at the smallest M/8 scale
+    // that keeps at least twice the resolution every requested fit paints.
+    static QImage loadForRendering(
+        const QString &path, int rotation, const RenderSettings &settings);
+    static QPoint watermarkPosition(const QSize &image, const RenderSettings &settings);
+    static int workerCount(int requested);
+
+private:
+    Run m_run;
+    RenderSettings m_settings;
+    QString m_errorString;
+};
+
+} // namespace Lumarail

@@ -1,0 +1,365 @@
+#include "core/gallery.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QImageReader>
+#include <QPainter>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+
+using namespace Lumarail;
+
+namespace {
+
+struct Result
+{
+    int code = -1;
+    QString out;
+    QString err;
+};
+
+Result runProgram(const QStringList &args, int timeout = 120000)
+{
+    QProcess p;
+    p.start(QStringLiteral(LUMARAIL_PROGRAM), args);
+    Result r;
+    if (!p.waitForFinished(timeout)) {
+        p.kill();
+        p.waitForFinished();
+        r.err = QStringLiteral("timed out");
+        return r;
+    }
+    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+QString picture(const QString &folder, const QString &name, const QSize &size = QSize(800, 600))
+{
+    QDir().mkpath(folder);
+    QImage img(size, QImage::Format_RGB32);
+    img.fill(QColor(30, 90, 160));
+    QPainter p(&img);
+    p.fillRect(0, 0, size.width() / 3, size.height(), QColor(200, 180, 40));
+    p.end();
+    const QString path = folder + QLatin1Char('/') + name;
+    img.save(path);
+    return path;
+}
+
+QStringList files(const QString &root)
+{
+    QStringList list;
+    QDirIterator it(root, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        list.append(QDir(root).relativeFilePath(it.next()));
+    list.sort();
+    return list;
+}
+
+} // namespace
+
+class TestCli : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void help();
+    void newProject();
+    void newRefusesBadInput_data();
+    void newRefusesBadInput();
+    void exportFile();
+    void exportPackages_data();
+    void exportPackages();
+    void exportRefusesBadInput_data();
+    void exportRefusesBadInput();
+    void exportFailureReported();
+    void interruptCancelsCleanly();
+
+private:
+    QTemporaryDir m_dir;
+    QString m_pics;
+    QString m_project;
+};
+
+void TestCli::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    m_pics = m_dir.filePath(QStringLiteral("pics"));
+    picture(m_pics, QStringLiteral("b.jpg"));
+    picture(m_pics, QStringLiteral("A.png"));
+    picture(m_pics, QStringLiteral("c.JPG"));
+    QFile(m_pics + QStringLiteral("/notes.txt")).open(QIODevice::WriteOnly);
+    QDir().mkpath(m_pics + QStringLiteral("/sub"));
+    picture(m_pics + QStringLiteral("/sub"), QStringLiteral("deep.jpg"));
+    m_project = m_dir.filePath(QStringLiteral("p.lumrp"));
+    const Result r = runProgram({ QStringLiteral("new"), m_project, m_pics });
+    QCOMPARE(r.code, 0);
+}
+
+void TestCli::help()
+{
+    const Result r = runProgram({ QStringLiteral("--help") });
+    QCOMPARE(r.code, 0);
+    QVERIFY(r.out.contains(QStringLiteral("lumarail new PROJECT.lumrp PICTURE_OR_FOLDER...")));
+    QVERIFY(r.out.contains(QStringLiteral(
+        "lumarail export PROJECT.lumrp [--type file|wordpress|joomla] [--out FOLDER]")));
+    const Result v = runProgram({ QStringLiteral("--version") });
+    QCOMPARE(v.out, QStringLiteral("Lumarail 2.1\n"));
+}
+
+void TestCli::newProject()
+{
+    const QString project = m_dir.filePath(QStringLiteral("new.lumrp"));
+    const QString extra = picture(m_dir.filePath(QStringLiteral("other")), QStringLiteral("z.jpg"));
+    const Result r = runProgram({ QStringLiteral("new"), project, m_pics, extra,
+        m_pics + QStringLiteral("/b.jpg"), QStringLiteral("--skin"), QStringLiteral("flux"),
+        QStringLiteral("--effect=fade"), QStringLiteral("--size"), QStringLiteral("960x540"),
+        QStringLiteral("--set"), QStringLiteral("AutoPlay=false"), QStringLiteral("--set"),
+        QStringLiteral("GalleryName=Trip & \"friends\""), QStringLiteral("--set"),
+        QStringLiteral("SlideshowDelay=30") });
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    QCOMPARE(r.out.trimmed(), project);
+    Gallery g;
+    QVERIFY(g.load(project));
+    QStringList names;
+    for (const auto &item : g.images().items())
+        names.append(QFileInfo(item->url()).fileName());
+    // Folder pictures sorted without regard to case, not recursive; no file added twice.
+    QCOMPARE(names,
+        QStringList({ QStringLiteral("A.png"), QStringLiteral("b.jpg"), QStringLiteral("c.JPG"),
+            QStringLiteral("z.jpg") }));
+    QCOMPARE(g.images().item(0)->title(), QStringLiteral("A"));
+    QCOMPARE(g.getProperty(QStringLiteral("TemplateName")).toString(), QStringLiteral("flux"));
+    QCOMPARE(g.getProperty(QStringLiteral("ImageTemplate")).toString(),
+        QStringLiteral(":/templates/backgnd/flux/"));
+    QCOMPARE(g.getProperty(QStringLiteral("ImageEffect")).toString(), QStringLiteral("fade"));
+    QCOMPARE(g.getProperty(QStringLiteral("ImageWidth")), QVariant(960));
+    QCOMPARE(g.getProperty(QStringLiteral("ImageHeight")), QVariant(540));
+    QCOMPARE(g.getProperty(QStringLiteral("AutoPlay")), QVariant(false));
+    QCOMPARE(g.getProperty(QStringLiteral("SlideshowDelay")), QVariant(30));
+    QCOMPARE(g.getProperty(QStringLiteral("GalleryName")).toString(),
+        QStringLiteral("Trip & \"friends\""));
+}
+
+void TestCli::newRefusesBadInput_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("message");
+    const QString pic = QStringLiteral("PICS/b.jpg");
+    QTest::newRow("no pictures") << QStringList({ QStringLiteral("new"), QStringLiteral("OUT") })
+                                 << QStringLiteral("at least one picture");
+    QTest::newRow("missing picture") << QStringList(
+        { QStringLiteral("new"), QStringLiteral("OUT"), QStringLiteral("PICS/none.jpg") })
+                                     << QStringLiteral("no such picture");
+    QTest::newRow("unknown skin") << QStringList({ QStringLiteral("new"), QStringLiteral("OUT"),
+        pic, QStringLiteral("--skin"), QStringLiteral("nope") })
+                                  << QStringLiteral("unknown skin: nope");
+    QTest::newRow("unknown effect") << QStringList({ QStringLiteral("new"), QStringLiteral("OUT"),
+        pic, QStringLiteral("--effect"), QStringLiteral("../fade") })
+                                    << QStringLiteral("unknown effect");
+    QTest::newRow("bad size") << QStringList({ QStringLiteral("new"), QStringLiteral("OUT"), pic,
+        QStringLiteral("--size"), QStringLiteral("960by540") })
+                              << QStringLiteral("size must be");
+    QTest::newRow("zero size") << QStringList({ QStringLiteral("new"), QStringLiteral("OUT"), pic,
+        QStringLiteral("--size"), QStringLiteral("0x540") })
+                               << QStringLiteral("size must be");
+    QTest::newRow("bad number") << QStringList({ QStringLiteral("new"), QStringLiteral("OUT"), pic,
+        QStringLiteral("--set"), QStringLiteral("ImageWidth=wide") })
+                                << QStringLiteral("ImageWidth needs");
+    QTest::newRow("bad bool") << QStringList({ QStringLiteral("new"), QStringLiteral("OUT"), pic,
+        QStringLiteral("--set"), QStringLiteral("AutoPlay=maybe") })
+                              << QStringLiteral("AutoPlay needs");
+    QTest::newRow("no key") << QStringList({ QStringLiteral("new"), QStringLiteral("OUT"), pic,
+        QStringLiteral("--set"), QStringLiteral("=1") })
+                            << QStringLiteral("KEY=VALUE");
+    QTest::newRow("unknown option") << QStringList({ QStringLiteral("new"), QStringLiteral("OUT"),
+        pic, QStringLiteral("--colour"), QStringLiteral("red") })
+                                    << QStringLiteral("unknown option --colour");
+    QTest::newRow("option without value") << QStringList(
+        { QStringLiteral("new"), QStringLiteral("OUT"), pic, QStringLiteral("--skin") })
+                                          << QStringLiteral("needs a value");
+}
+
+void TestCli::newRefusesBadInput()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, message);
+    const QString out = m_dir.filePath(QStringLiteral("refused.lumrp"));
+    for (QString &a : args) {
+        a.replace(QStringLiteral("OUT"), out);
+        a.replace(QStringLiteral("PICS"), m_pics);
+    }
+    const Result r = runProgram(args);
+    QCOMPARE(r.code, 2);
+    QVERIFY2(r.err.contains(message), qPrintable(r.err));
+    QVERIFY(r.err.startsWith(QStringLiteral("lumarail: ")));
+    QVERIFY(!QFileInfo::exists(out));
+}
+
+void TestCli::exportFile()
+{
+    const QString out = m_dir.filePath(QStringLiteral("site"));
+    const Result r
+        = runProgram({ QStringLiteral("export"), m_project, QStringLiteral("--out"), out });
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    QCOMPARE(r.out, out + QStringLiteral("/lumarail.html\n"));
+    // Without a terminal the progress comes as plain lines.
+    QVERIFY(r.err.contains(QStringLiteral("0% Exporting engine")));
+    QVERIFY(r.err.contains(QStringLiteral("100% Exporting images")));
+    const QStringList written = files(out);
+    for (const char *f : { "lumarail.html", "howto-lumarail.html", "iframe-lumarail.html",
+             "lumarail_files/lumr_engine1/style.css", "lumarail_files/lumr_images1/a.png",
+             "lumarail_files/lumr_images1/b.jpg", "lumarail_files/lumr_images1/c.jpg",
+             "lumarail_files/lumr_tooltips1/b.jpg" })
+        QVERIFY2(written.contains(QLatin1String(f)), f);
+    QCOMPARE(QImageReader(out + QStringLiteral("/lumarail_files/lumr_images1/b.jpg")).size(),
+        QSize(640, 360));
+}
+
+void TestCli::exportPackages_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("package");
+    QTest::newRow("wordpress") << QStringLiteral("wordpress") << QStringLiteral("lumarail.zip");
+    QTest::newRow("joomla") << QStringLiteral("joomla") << QStringLiteral("mod_lumarail1.zip");
+}
+
+void TestCli::exportPackages()
+{
+    QFETCH(QString, type);
+    QFETCH(QString, package);
+    const QString out = m_dir.filePath(type);
+    const Result r = runProgram({ QStringLiteral("export"), m_project, QStringLiteral("--type"),
+        type, QStringLiteral("--out"), out });
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    QCOMPARE(r.out, out + QLatin1Char('/') + package + QLatin1Char('\n'));
+    QProcess unzip;
+    unzip.start(
+        QStringLiteral("unzip"), { QStringLiteral("-tq"), out + QLatin1Char('/') + package });
+    QVERIFY(unzip.waitForFinished());
+    QCOMPARE(unzip.exitCode(), 0);
+}
+
+void TestCli::exportRefusesBadInput_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("setting"); // KEY=VALUE written into a copy of the project first
+    QTest::addColumn<QString>("message");
+    QTest::newRow("no project") << QStringList({ QStringLiteral("export") }) << QString()
+                                << QStringLiteral("exactly one project");
+    QTest::newRow("missing project")
+        << QStringList({ QStringLiteral("export"), QStringLiteral("NOPE.lumrp") }) << QString()
+        << QStringLiteral("no such project file");
+    QTest::newRow("garbage project")
+        << QStringList({ QStringLiteral("export"), QStringLiteral("GARBAGE") }) << QString()
+        << QStringLiteral("cannot read the project");
+    QTest::newRow("bad type") << QStringList({ QStringLiteral("export"), QStringLiteral("COPY"),
+        QStringLiteral("--type"), QStringLiteral("tar") })
+                              << QString() << QStringLiteral("unknown type: tar");
+    QTest::newRow("unknown skin") << QStringList({ QStringLiteral("export"),
+        QStringLiteral("COPY") }) << QStringLiteral("ImageTemplate=:/templates/backgnd/nope/")
+                                  << QStringLiteral("unknown skin");
+    QTest::newRow("skin outside the package")
+        << QStringList({ QStringLiteral("export"), QStringLiteral("COPY") })
+        << QStringLiteral("ImageTemplate=/tmp/") << QStringLiteral("unknown skin");
+    QTest::newRow("unknown effect")
+        << QStringList({ QStringLiteral("export"), QStringLiteral("COPY") })
+        << QStringLiteral("ImageEffect=wobble") << QStringLiteral("unknown effect: wobble");
+}
+
+void TestCli::exportRefusesBadInput()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, setting);
+    QFETCH(QString, message);
+    const QString out = m_dir.filePath(QStringLiteral("refused-out"));
+    const QString copy = m_dir.filePath(QStringLiteral("copy.lumrp"));
+    const QString garbage = m_dir.filePath(QStringLiteral("garbage.lumrp"));
+    QFile g(garbage);
+    QVERIFY(g.open(QIODevice::WriteOnly));
+    g.write("\x78\x9c garbage that is no zlib stream");
+    g.close();
+    Gallery project;
+    QVERIFY(project.load(m_project));
+    if (!setting.isEmpty())
+        project.setProperty(
+            setting.section(QLatin1Char('='), 0, 0), setting.section(QLatin1Char('='), 1));
+    QVERIFY(project.save(copy));
+    for (QString &a : args) {
+        a.replace(QStringLiteral("COPY"), copy);
+        a.replace(QStringLiteral("GARBAGE"), garbage);
+        a.replace(QStringLiteral("NOPE"), m_dir.filePath(QStringLiteral("nope")));
+    }
+    args << QStringLiteral("--out") << out;
+    const Result r = runProgram(args);
+    QCOMPARE(r.code, 2);
+    QVERIFY2(r.err.contains(message), qPrintable(r.err));
+    QVERIFY(!QFileInfo::exists(out));
+}
+
+void TestCli::exportFailureReported()
+{
+    const QString pics = m_dir.filePath(QStringLiteral("vanishing"));
+    picture(pics, QStringLiteral("one.jpg"));
+    const QString two = picture(pics, QStringLiteral("two.jpg"));
+    const QString project = m_dir.filePath(QStringLiteral("vanishing.lumrp"));
+    QCOMPARE(runProgram({ QStringLiteral("new"), project, pics }).code, 0);
+    QVERIFY(QFile::remove(two));
+    const Result r = runProgram({ QStringLiteral("export"), project, QStringLiteral("--out"),
+        m_dir.filePath(QStringLiteral("vanishing-out")) });
+    QCOMPARE(r.code, 1);
+    QVERIFY2(r.err.contains(QStringLiteral("Can't load image: ") + two), qPrintable(r.err));
+    QVERIFY(r.out.isEmpty());
+}
+
+void TestCli::interruptCancelsCleanly()
+{
+    const QString pics = m_dir.filePath(QStringLiteral("many"));
+    for (int i = 0; i < 40; ++i)
+        picture(pics, QStringLiteral("p%1.jpg").arg(i, 2, 10, QLatin1Char('0')), QSize(2400, 1600));
+    const QString project = m_dir.filePath(QStringLiteral("many.lumrp"));
+    QCOMPARE(runProgram({ QStringLiteral("new"), project, pics, QStringLiteral("--size"),
+                            QStringLiteral("1600x1000") })
+                 .code,
+        0);
+    const QString out = m_dir.filePath(QStringLiteral("many-out"));
+    QProcess p;
+    p.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LUMARAIL_EXPORT_THREADS"), QStringLiteral("1"));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(LUMARAIL_PROGRAM),
+        { QStringLiteral("export"), project, QStringLiteral("--out"), out });
+    QVERIFY(p.waitForStarted());
+    // Interrupt once the first slide has been written.
+    QString err;
+    QElapsedTimer timer;
+    timer.start();
+    while (!err.contains(QStringLiteral("p01.jpg")) && timer.elapsed() < 60000) {
+        p.waitForReadyRead(100);
+        err += QString::fromUtf8(p.readAllStandardError());
+    }
+    QVERIFY2(err.contains(QStringLiteral("p01.jpg")), qPrintable(err));
+    ::kill(pid_t(p.processId()), SIGINT);
+    QVERIFY(p.waitForFinished(60000));
+    err += QString::fromUtf8(p.readAllStandardError());
+    QCOMPARE(p.exitCode(), 130);
+    QVERIFY(err.contains(QStringLiteral("export cancelled")));
+    // What was written before the interruption stays; the rest was skipped.
+    const QStringList written = files(out + QStringLiteral("/lumarail_files/lumr_images1"));
+    QVERIFY(written.contains(QStringLiteral("p00.jpg")));
+    QVERIFY2(written.size() < 40, qPrintable(written.join(QLatin1Char(' '))));
+    QVERIFY(QFileInfo::exists(out + QStringLiteral("/lumarail.html")));
+}
+
+QTEST_GUILESS_MAIN(TestCli)
+#include "tst_cli.moc"

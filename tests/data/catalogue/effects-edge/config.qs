@@ -1,0 +1,6 @@
+var effects = [
+    { name: "Fade", path: "fade" },
+    { name: "", path: "nameless" },
+    { name: "Pathless" },
+    { name: "Slide", path: "slide" }
+];

@@ -1,0 +1,4 @@
+var backgnd = [
+    { name: "Only", path: "only" }
+];
+var broken = ;

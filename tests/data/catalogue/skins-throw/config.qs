@@ -1,0 +1,2 @@
+var backgnd = [ { name: "Lost", path: "lost" } ];
+throw new Error("catalogue failed");

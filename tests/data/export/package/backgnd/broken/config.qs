@@ -1,0 +1,3 @@
+params.x = 1;
+
+throw new Error("skin exploded");

@@ -1,0 +1,1 @@
+params.skinColour = "#654321";

@@ -1,0 +1,2 @@
+params.skinColour = "#123456";
+finalize();

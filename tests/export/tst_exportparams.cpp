@@ -1,0 +1,291 @@
+#include "core/osimage.h"
+#include "export/exportparams.h"
+#include "export/fileprocessor.h"
+#include "export/imagerenderer.h"
+#include "export/replacefilter.h"
+#include "export/resizefilter.h"
+#include "export/templatefilter.h"
+
+#include <QScriptEngine>
+#include <QTest>
+
+using namespace Lumarail;
+
+namespace {
+
+SlideSnapshot slide(const QString &location, const QString &name)
+{
+    SlideSnapshot s;
+    s.location = location;
+    s.path = location;
+    s.name = name;
+    return s;
+}
+
+} // namespace
+
+class TestExportParams : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void imageFileNames_data();
+    void imageFileNames();
+    void folders();
+    void soundName();
+    void defaultDestination_data();
+    void defaultDestination();
+    void safeDestinations_data();
+    void safeDestinations();
+    void filterChoice_data();
+    void filterChoice();
+    void joinByDestination();
+    void tooltipSizes_data();
+    void tooltipSizes();
+    void fullWidthSlideSize();
+    void watermarkPosition_data();
+    void watermarkPosition();
+};
+
+void TestExportParams::imageFileNames_data()
+{
+    QTest::addColumn<QStringList>("locations");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("same base three times")
+        << QStringList({ QStringLiteral("/a/Photo 1.jpg"), QStringLiteral("/b/Photo 1.jpg"),
+               QStringLiteral("/c/Photo 1.jpeg") })
+        << QStringList(
+               { QStringLiteral("Photo 1"), QStringLiteral("Photo 1"), QStringLiteral("Photo 1") })
+        << QStringList({ QStringLiteral("photo_1.jpg"), QStringLiteral("photo_1_0.jpg"),
+               QStringLiteral("photo_1_1.jpg") });
+    QTest::newRow("png rule") << QStringList({ QStringLiteral("http://x/a.png?size=2"),
+        QStringLiteral("/x/B.PNG"), QStringLiteral("/x/c.png") })
+                              << QStringList({ QStringLiteral("a"), QStringLiteral("B"),
+                                     QStringLiteral("c") })
+                              << QStringList({ QStringLiteral("a.png"), QStringLiteral("b.jpg"),
+                                     QStringLiteral("c.png") });
+    QTest::newRow("png and jpg collide")
+        << QStringList({ QStringLiteral("/x/a.png"), QStringLiteral("/y/a.jpg") })
+        << QStringList({ QStringLiteral("a"), QStringLiteral("a") })
+        << QStringList({ QStringLiteral("a.png"), QStringLiteral("a_0.jpg") });
+    QTest::newRow("empty base") << QStringList(
+        { QStringLiteral("/x/Été.jpg"), QStringLiteral("/x/ü.jpg") })
+                                << QStringList({ QStringLiteral("Été"), QStringLiteral("ü") })
+                                << QStringList(
+                                       { QStringLiteral("t.jpg"), QStringLiteral("_0.jpg") });
+    QTest::newRow("counter skips taken names")
+        << QStringList({ QStringLiteral("/x/a_0.jpg"), QStringLiteral("/x/a.jpg"),
+               QStringLiteral("/y/a.jpg") })
+        << QStringList({ QStringLiteral("a_0"), QStringLiteral("a"), QStringLiteral("a") })
+        << QStringList(
+               { QStringLiteral("a_0.jpg"), QStringLiteral("a.jpg"), QStringLiteral("a_1.jpg") });
+    QTest::newRow("no path characters survive")
+        << QStringList({ QStringLiteral("/x/..%2F..%2Fevil.jpg") })
+        << QStringList({ QStringLiteral("../../evil") })
+        << QStringList({ QStringLiteral("....evil.jpg") });
+}
+
+void TestExportParams::imageFileNames()
+{
+    QFETCH(QStringList, locations);
+    QFETCH(QStringList, names);
+    QFETCH(QStringList, expected);
+    QList<SlideSnapshot> slides;
+    for (int i = 0; i < locations.size(); ++i)
+        slides.append(slide(locations.at(i), names.at(i)));
+    QCOMPARE(ExportParams::imageFileNames(slides), expected);
+}
+
+void TestExportParams::folders()
+{
+    const ExportFolders f
+        = ExportParams::folders(QStringLiteral("my.page.html"), QStringLiteral("7"));
+    QCOMPARE(f.enginePath, QStringLiteral("my_files/lumr_engine7"));
+    QCOMPARE(f.enginePathForHTML, f.enginePath);
+    QCOMPARE(f.imagesPath, QStringLiteral("my_files/lumr_images7"));
+    QCOMPARE(f.thumbPath, QStringLiteral("my_files/lumr_thumb7"));
+    QCOMPARE(f.tooltipsPath, QStringLiteral("my_files/lumr_tooltips7"));
+}
+
+void TestExportParams::soundName()
+{
+    SettingsMap s;
+    s.insert(QStringLiteral("SoundFileName"), QStringLiteral("/music/My Song.MP3"));
+    QCOMPARE(ExportParams::soundName(s), QString());
+    s.insert(QStringLiteral("SoundEnable"), true);
+    QCOMPARE(ExportParams::soundName(s), QStringLiteral("my_song.mp3"));
+    s.insert(QStringLiteral("SoundEnable"), QStringLiteral("true")); // reads as 0
+    QCOMPARE(ExportParams::soundName(s), QString());
+}
+
+void TestExportParams::defaultDestination_data()
+{
+    QTest::addColumn<QString>("src");
+    QTest::addColumn<QString>("dest");
+    QTest::newRow("page") << QStringLiteral("common/index.html") << QStringLiteral("show.html");
+    QTest::newRow("picture") << QStringLiteral("x/Pic.PNG") << QStringLiteral("$ImgPath$Pic.PNG");
+    QTest::newRow("gif") << QStringLiteral("a.gif") << QStringLiteral("$ImgPath$a.gif");
+    QTest::newRow("script") << QStringLiteral("a/b.js") << QStringLiteral("$JsPath$b.js");
+    QTest::newRow("style") << QStringLiteral("a/b.css") << QStringLiteral("$CssPath$b.css");
+    QTest::newRow("other") << QStringLiteral("a/b.woff") << QStringLiteral("b.woff");
+    QTest::newRow("xhtml") << QStringLiteral("a/page.XHTML") << QStringLiteral("show.html");
+}
+
+void TestExportParams::defaultDestination()
+{
+    QFETCH(QString, src);
+    QFETCH(QString, dest);
+    QCOMPARE(FileProcessor::defaultDestination(src, QStringLiteral("show.html")), dest);
+}
+
+void TestExportParams::safeDestinations_data()
+{
+    QTest::addColumn<QString>("dest");
+    QTest::addColumn<bool>("safe");
+    QTest::newRow("plain") << QStringLiteral("a/b.css") << true;
+    QTest::newRow("inner dots") << QStringLiteral("a/../b.css") << true;
+    QTest::newRow("climbs out") << QStringLiteral("a/../../b.css") << false;
+    QTest::newRow("parent") << QStringLiteral("../b.css") << false;
+    QTest::newRow("absolute") << QStringLiteral("/etc/passwd") << false;
+    QTest::newRow("drive") << QStringLiteral("C:/x") << false;
+    QTest::newRow("backslash") << QStringLiteral("..\\x") << false;
+    QTest::newRow("empty") << QString() << false;
+}
+
+void TestExportParams::safeDestinations()
+{
+    QFETCH(QString, dest);
+    QFETCH(bool, safe);
+    QCOMPARE(FileProcessor::isSafeDestination(dest), safe);
+}
+
+void TestExportParams::filterChoice_data()
+{
+    QTest::addColumn<QString>("filters");
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("none") << QStringLiteral("undefined") << QString();
+    QTest::newRow("params then template")
+        << QStringLiteral("['params','template']") << QStringLiteral("template");
+    QTest::newRow("template then unknown")
+        << QStringLiteral("['template','zip']") << QStringLiteral("template");
+    QTest::newRow("unknown only") << QStringLiteral("['zip','gzip']") << QString();
+    QTest::newRow("object params")
+        << QStringLiteral("[{name:'params', params:{a:1}}]") << QStringLiteral("params");
+    QTest::newRow("resize last") << QStringLiteral("['template',{name:'resize',width:2}]")
+                                 << QStringLiteral("resize");
+}
+
+void TestExportParams::filterChoice()
+{
+    QFETCH(QString, filters);
+    QFETCH(QString, kind);
+    QScriptEngine engine;
+    QVariantMap params;
+    FileProcessor::Run run;
+    run.parameters = &params;
+    FileProcessor processor(run);
+    const SourceFile source = processor.initSrc(
+        QStringLiteral("x.css"), engine.evaluate(QLatin1Char('(') + filters + QLatin1Char(')')));
+    QString actual;
+    if (dynamic_cast<TemplateFilter *>(source.filter.data()))
+        actual = QStringLiteral("template");
+    else if (dynamic_cast<ReplaceFilter *>(source.filter.data()))
+        actual = QStringLiteral("params");
+    else if (dynamic_cast<ResizeFilter *>(source.filter.data()))
+        actual = QStringLiteral("resize");
+    QCOMPARE(actual, kind);
+}
+
+void TestExportParams::joinByDestination()
+{
+    QScriptEngine engine;
+    const QScriptValue files = engine.evaluate(QStringLiteral(
+        "[{src:'a.css',dest:'$enginePath$/style.css'},{src:'b.css',dest:'$enginePath$/style.css'},"
+        "{src:'c\\\\d.css',dest:'/$enginePath$/style.css'},{src:'p.html'},{src:'',dest:'x'},"
+        "{src:'e.css',dest:'$enginePath$/style.css'},{src:'f.woff',dest:'$enginePath$/f.woff'}]"));
+    QVariantMap params { { QStringLiteral("PublishIndex"), QStringLiteral("page.html") } };
+    QVariantMap destinations;
+    FileProcessor::Run run;
+    run.parameters = &params;
+    run.destinations = &destinations;
+    run.pathTable.insert(QStringLiteral("enginePath"), QStringLiteral("eng"));
+    FileProcessor processor(run);
+    const QList<DestFile> list = processor.buildOutputList(files);
+    QCOMPARE(list.size(), 3);
+    QCOMPARE(list.at(0).destination, QStringLiteral("eng/style.css"));
+    QStringList sources;
+    for (const SourceFile &s : list.at(0).sources)
+        sources.append(s.path);
+    QCOMPARE(sources,
+        QStringList({ QStringLiteral("a.css"), QStringLiteral("b.css"), QStringLiteral("c/d.css"),
+            QStringLiteral("e.css") }));
+    QCOMPARE(list.at(1).destination, QStringLiteral("page.html"));
+    QCOMPARE(list.at(2).destination, QStringLiteral("eng/f.woff"));
+    QCOMPARE(
+        destinations.value(QStringLiteral("d.css")).toString(), QStringLiteral("eng/style.css"));
+    QCOMPARE(destinations.value(QStringLiteral("p.html")).toString(), QStringLiteral("page.html"));
+}
+
+void TestExportParams::tooltipSizes_data()
+{
+    QTest::addColumn<QSize>("slide");
+    QTest::addColumn<QSize>("thumb");
+    QTest::addColumn<QSize>("expected");
+    QTest::newRow("width from height") << QSize(640, 360) << QSize(0, 48) << QSize(85, 48);
+    QTest::newRow("height from width") << QSize(640, 360) << QSize(120, 0) << QSize(120, 67);
+    QTest::newRow("both given") << QSize(640, 360) << QSize(30, 30) << QSize(30, 30);
+    QTest::newRow("no slide height: square") << QSize(640, 0) << QSize(0, 48) << QSize(48, 48);
+    QTest::newRow("no slide width: square") << QSize(0, 360) << QSize(50, 0) << QSize(50, 50);
+    QTest::newRow("nothing asked") << QSize(640, 360) << QSize(0, 0) << QSize();
+}
+
+void TestExportParams::tooltipSizes()
+{
+    QFETCH(QSize, slide);
+    QFETCH(QSize, thumb);
+    QFETCH(QSize, expected);
+    SettingsMap project { { QStringLiteral("ImageWidth"), slide.width() },
+        { QStringLiteral("ImageHeight"), slide.height() },
+        { QStringLiteral("ThumbWidth"), thumb.width() },
+        { QStringLiteral("ThumbHeight"), thumb.height() } };
+    const RenderSettings s = RenderSettings::from(project, SettingsMap());
+    QCOMPARE(s.tooltipSize, expected);
+}
+
+void TestExportParams::fullWidthSlideSize()
+{
+    SettingsMap project { { QStringLiteral("ImageWidth"), 640 },
+        { QStringLiteral("ImageHeight"), 360 }, { QStringLiteral("fullWidth"), true } };
+    QCOMPARE(RenderSettings::from(project, SettingsMap()).slideSize, QSize(1600, 900));
+    project.insert(QStringLiteral("ImageWidth"), 1920);
+    QCOMPARE(RenderSettings::from(project, SettingsMap()).slideSize, QSize(1920, 360));
+    project.insert(QStringLiteral("fullWidth"), 0);
+    project.insert(QStringLiteral("ImageWidth"), 640);
+    QCOMPARE(RenderSettings::from(project, SettingsMap()).slideSize, QSize(640, 360));
+}
+
+void TestExportParams::watermarkPosition_data()
+{
+    QTest::addColumn<int>("align");
+    QTest::addColumn<QPoint>("at");
+    QTest::newRow("right bottom") << 66 << QPoint(530, 320);
+    QTest::newRow("left top") << int(Qt::AlignLeft | Qt::AlignTop) << QPoint(10, 10);
+    QTest::newRow("centre") << int(Qt::AlignHCenter | Qt::AlignVCenter) << QPoint(280, 175);
+    QTest::newRow("none") << 0 << QPoint(0, 0);
+}
+
+void TestExportParams::watermarkPosition()
+{
+    QFETCH(int, align);
+    QFETCH(QPoint, at);
+    RenderSettings s;
+    s.watermarkAlign = align;
+    s.watermarkSize = QSize(100, 30);
+    s.watermarkX = 10;
+    s.watermarkY = 10;
+    QCOMPARE(ImageRenderer::watermarkPosition(QSize(640, 360), s), at);
+}
+
+QTEST_MAIN(TestExportParams)
+#include "tst_exportparams.moc"
