@@ -14,6 +14,7 @@ build_packages=(
 test_packages=(
     clang-format-14
     unzip
+    chromium nodejs npm
 )
 
 demo_packages=(
@@ -29,9 +30,14 @@ for arg in "$@"; do
     esac
 done
 
+# A package also counts as present when an installed package provides it (some nodejs builds
+# carry npm and conflict with Debian's own npm package).
+provided="$(dpkg-query -W -f='${db:Status-Abbrev} ${Provides}\n' 2>/dev/null | awk '$1 == "ii" { $1 = ""; print }' |
+    tr ',' '\n' | sed 's/([^)]*)//; s/^ *//; s/ *$//')"
 missing=()
 for p in "${packages[@]}"; do
-    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" &&
+        ! grep -qx "$p" <<<"$provided"; then
         missing+=("$p")
     fi
 done

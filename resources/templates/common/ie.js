@@ -67,7 +67,9 @@
         }
         // Poll the play radio: old browsers report no change event when a label checks it.
         var period = delay + (parseInt("$SlideshowDuration$", 10) || 0);
-        var tick = 200, elapsed = 0, wasPlaying = false;
+        var tick = 200, elapsed = 0, wasPlaying = play.checked;
+        if (wasPlaying)
+            show(turn);
         setInterval(function () {
             if (!play.checked) {
                 wasPlaying = false;

@@ -1,0 +1,232 @@
+// Helpers for the browser tests: exporting sliders with the lumarail command line, driving
+// Debian's chromium and reading what a slider shows from the screen.
+import { execFile } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { promisify } from 'node:util';
+import zlib from 'node:zlib';
+import { chromium } from 'playwright-core';
+
+const run = promisify(execFile);
+
+export const lumarail = process.env.LUMARAIL_BIN || 'lumarail';
+export const outputDir = process.env.LUMARAIL_BROWSER_OUTPUT
+    || path.join(path.dirname(new URL(import.meta.url).pathname), 'output');
+
+// Flat colours of the test pictures: a slide is recognised by the colour on screen.
+export const COLOURS = [[214, 40, 40], [29, 78, 216], [21, 128, 61], [202, 138, 4]];
+
+export const workDir = fs.mkdtempSync(path.join(os.tmpdir(), 'lumarail-browser-'));
+
+export async function launchBrowser() {
+    const profile = fs.mkdtempSync(path.join(workDir, 'profile-'));
+    return chromium.launchPersistentContext(profile, {
+        executablePath: '/usr/bin/chromium',
+        headless: true,
+        args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-background-networking',
+            '--disable-component-update', '--no-first-run', '--disable-sync'],
+        viewport: { width: 800, height: 720 },
+        deviceScaleFactor: 1,
+    });
+}
+
+// Draws the test pictures (PNG, so their colours stay exact) with the browser itself.
+export async function makePictures(context, count = 4) {
+    const dir = path.join(workDir, 'pictures');
+    fs.mkdirSync(dir, { recursive: true });
+    const page = await context.newPage();
+    await page.setViewportSize({ width: 480, height: 270 });
+    const files = [];
+    for (let i = 0; i < count; i++) {
+        const [r, g, b] = COLOURS[i];
+        await page.setContent(`<body style="margin:0;width:480px;height:270px;background:rgb(${r},${g},${b});`
+            + 'display:flex;align-items:flex-end;justify-content:center;font:bold 110px sans-serif;'
+            + `color:rgba(255,255,255,.85)"><div>${i + 1}</div></body>`);
+        const file = path.join(dir, `picture ${i + 1}.png`);
+        await page.screenshot({ path: file });
+        files.push(file);
+    }
+    await page.close();
+    return files;
+}
+
+function xmlText(text) {
+    return String(text).replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;');
+}
+
+let exportCount = 0;
+
+// Makes a project with `lumarail new`, optionally gives the slides titles, descriptions and
+// links by editing the project file, and exports it with `lumarail export`. Returns the page.
+export async function exportSlider({ pictures, skin = 'utter', effect = 'fade', size = '480x270',
+    set = {}, slides = null, out = null }) {
+    const dir = fs.mkdtempSync(path.join(workDir, `export${++exportCount}-`));
+    const project = path.join(dir, 'slider.lumrp');
+    const args = ['new', project, ...pictures, '--skin', skin, '--effect', effect, '--size', size];
+    for (const [key, value] of Object.entries(set))
+        args.push('--set', `${key}=${value}`);
+    const env = { ...process.env, QT_QPA_PLATFORM: 'offscreen' };
+    await run(lumarail, args, { env });
+    if (slides) {
+        let xml = fs.readFileSync(project, 'utf8');
+        let index = 0;
+        xml = xml.replace(/<Image>\s*(<url>[^<]*<\/url>)[\s\S]*?<\/Image>/g, (whole, url) => {
+            const slide = slides[index++] || {};
+            let body = url;
+            for (const [tag, key] of [['title', 'title'], ['description', 'descr'], ['userurl', 'url'], ['usertarget', 'target']]) {
+                if (slide[key])
+                    body += `<${tag}>${xmlText(slide[key])}</${tag}>`;
+            }
+            return `<Image>${body}</Image>`;
+        });
+        fs.writeFileSync(project, xml);
+    }
+    const { stdout } = await run(lumarail, ['export', project, '--type', 'file', '--out', out || path.join(dir, 'site')], { env });
+    const page = stdout.trim().split('\n').pop();
+    if (!fs.existsSync(page))
+        throw new Error(`export printed no page: ${stdout}`);
+    return page;
+}
+
+// Opens a page and records everything that went wrong on it.
+export async function openPage(context, file, { reducedMotion = 'no-preference' } = {}) {
+    const page = await context.newPage();
+    const problems = [];
+    page.on('console', m => { if (m.type() === 'error' || m.type() === 'warning') problems.push(`console ${m.type()}: ${m.text()}`); });
+    page.on('pageerror', e => problems.push(`page error: ${e.message}`));
+    page.on('requestfailed', r => problems.push(`failed request: ${r.url()} ${r.failure()?.errorText}`));
+    page.on('response', r => { if (r.status() >= 400) problems.push(`HTTP ${r.status()}: ${r.url()}`); });
+    await page.emulateMedia({ reducedMotion });
+    await page.goto('file://' + file);
+    await page.evaluate(() => Promise.all([document.fonts.ready,
+        ...[...document.images].map(i => i.complete ? null : new Promise(r => { i.onload = i.onerror = r; }))]));
+    page.problems = problems;
+    return page;
+}
+
+function pngPixel(png) {
+    let offset = 8, colourType = 0;
+    const data = [];
+    while (offset < png.length) {
+        const length = png.readUInt32BE(offset);
+        const type = png.toString('latin1', offset + 4, offset + 8);
+        const body = png.subarray(offset + 8, offset + 8 + length);
+        if (type === 'IHDR')
+            colourType = body[9];
+        else if (type === 'IDAT')
+            data.push(body);
+        offset += length + 12;
+    }
+    // One pixel: the filter's predictors are all zero, so the raw bytes are the pixel.
+    const raw = zlib.inflateSync(Buffer.concat(data));
+    if (colourType !== 2 && colourType !== 6)
+        throw new Error(`unexpected PNG colour type ${colourType}`);
+    return [raw[1], raw[2], raw[3]];
+}
+
+// The index of the slide whose colour is on screen at a point of the slide area, -1 if none.
+export async function shownSlide(page, suffix = '1', at = { x: 0.5, y: 0.2 }) {
+    const box = await page.locator(`.lumrow${suffix} > ul`).boundingBox();
+    const x = Math.round(box.x + box.width * at.x), y = Math.round(box.y + box.height * at.y);
+    const pixel = pngPixel(await page.screenshot({ clip: { x, y, width: 1, height: 1 } }));
+    let best = -1, bestDistance = 45;
+    COLOURS.forEach((c, i) => {
+        const d = Math.hypot(c[0] - pixel[0], c[1] - pixel[1], c[2] - pixel[2]);
+        if (d < bestDistance) {
+            best = i;
+            bestDistance = d;
+        }
+    });
+    return best;
+}
+
+export async function waitForSlide(page, index, { suffix = '1', timeout = 2000 } = {}) {
+    const end = Date.now() + timeout;
+    let last;
+    do {
+        last = await shownSlide(page, suffix);
+        if (last === index)
+            return last;
+        await page.waitForTimeout(40);
+    } while (Date.now() < end);
+    throw new Error(`slide ${index} did not show within ${timeout} ms (last seen: ${last})`);
+}
+
+// Records the order in which slides come on screen during `duration` ms.
+export async function watchSlides(page, duration, suffix = '1') {
+    const seen = [];
+    const end = Date.now() + duration;
+    while (Date.now() < end) {
+        const shown = await shownSlide(page, suffix);
+        if (shown >= 0 && seen[seen.length - 1] !== shown)
+            seen.push(shown);
+        await page.waitForTimeout(40);
+    }
+    return seen;
+}
+
+// Watches a playing slider and compares the screen with the autoplay clock (the first slide's
+// animation, which runs from the moment play was selected). For each look every animation is
+// held while the screen is read, so that picture and clock belong together even on a busy
+// machine; in between the slider runs freely for `step` ms. Slide k must be on show whenever
+// the clock stands inside k's stay, between two transitions. Runs until the clock has gone
+// `span` ms further, and returns the slides seen that way and any mismatches.
+export async function watchAutoplay(page, { span, turn, delay, count, suffix = '1', step = 150 }) {
+    const hold = () => page.evaluate(s => {
+        // Setting the time again makes the held frame the one drawn next.
+        document.getAnimations().forEach(a => { a.pause(); a.currentTime = a.currentTime; });
+        return document.querySelector(`.lumrow${s} > ul > .num0`).getAnimations()[0]?.currentTime ?? null;
+    }, suffix);
+    const release = () => page.evaluate(() => document.getAnimations().forEach(a => a.play()));
+    const seen = [], wrong = [];
+    const start = await hold();
+    await release();
+    const wallEnd = Date.now() + 10 * span;
+    for (;;) {
+        await page.waitForTimeout(step);
+        const time = await hold();
+        if (time === null || time - start > span || Date.now() > wallEnd) {
+            await release();
+            break;
+        }
+        if (time % turn >= 10 && time % turn <= delay - 10) {
+            const expected = Math.floor(time / turn) % count;
+            const shown = await shownSlide(page, suffix);
+            if (shown !== expected)
+                wrong.push(`${Math.round(time)} ms: slide ${shown} instead of ${expected}`);
+            else if (seen[seen.length - 1] !== shown)
+                seen.push(shown);
+        }
+        await release();
+    }
+    return { seen, wrong };
+}
+
+// How fast the autoplay clock runs against the wall clock (1 is the configured pace).
+export async function clockPace(page, suffix = '1', wait = 1000) {
+    const clock = () => page.evaluate(s => [performance.now(), document.querySelector(`.lumrow${s} > ul > .num0`).getAnimations()[0]?.currentTime ?? NaN], suffix);
+    const [wall1, time1] = await clock();
+    await page.waitForTimeout(wait);
+    const [wall2, time2] = await clock();
+    return (time2 - time1) / (wall2 - wall1);
+}
+
+// Moves every animation of the page to `time` ms after its start and holds it there.
+export async function seek(page, time) {
+    await page.evaluate(t => document.getAnimations().forEach(a => { a.pause(); a.currentTime = t; }), time);
+}
+
+export async function checkedRadio(page, suffix = '1') {
+    return page.evaluate(s => document.querySelector(`input[name="lr_anchor${s}"]:checked`)?.id ?? null, suffix);
+}
+
+// Clicks the label of a control that is on show (hidden labels have visibility: hidden).
+export async function clickVisible(page, selector) {
+    const label = page.locator(`${selector}:visible`).first();
+    await label.click();
+}
+
+export async function moveAway(page) {
+    await page.mouse.move(5, page.viewportSize().height - 5);
+}
