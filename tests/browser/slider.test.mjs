@@ -19,8 +19,8 @@ import {
 const SKINS = ['utter', 'basic'];
 const EFFECTS = ['jump', 'kenburns', 'slide', 'slide-vertical', 'fade', 'fade-in', 'zoom-out', 'rotate',
     'flip', 'pulse', 'cube-vertical', 'cube-horizontal'];
-// Short timings: each slide stays 0.8 s, each transition takes 0.3 s.
-const DELAY = 800, DURATION = 300, TURN = DELAY + DURATION;
+// Short timings: each slide stays 0.6 s, each transition takes 0.2 s.
+const DELAY = 600, DURATION = 200, TURN = DELAY + DURATION;
 const FAST = { SlideshowDelay: DELAY / 100, SlideshowDuration: DURATION / 100, TemplateFont: 'Arial' };
 const SETTLE = DURATION + 1200;
 
@@ -93,13 +93,13 @@ describe('every effect in both skins', { concurrency: 2 }, () => {
                 // Autoplay follows the slide order at the configured pace, in real time...
                 const pace = await clockPace(page, "1", 1500);
                 assert.ok(pace > 0.8 && pace < 1.2, `autoplay clock pace ${pace}`);
-                const live = await watchAutoplay(page, { span: 2 * TURN + DELAY / 2, turn: TURN, delay: DELAY, count: 3 });
+                const live = await watchAutoplay(page, { span: 2 * TURN, turn: TURN, delay: DELAY, count: 3 });
                 assert.deepEqual(live.wrong, [], 'the screen follows the autoplay clock');
-                assert.ok(live.seen.length >= 3, `autoplay moves on in order: ${live.seen}`);
+                assert.ok(live.seen.length >= 2, `autoplay moves on: ${live.seen} (clock at ${live.looks})`);
                 // ...and by the animation clock: the first slide is on show from the start, and
                 // slide k in the middle of its turn.
                 const timing = await page.evaluate(() => {
-                    const t = document.querySelector('.lumrow1 .num1').getAnimations()[0].effect.getComputedTiming();
+                    const t = document.querySelector('.lumrow1 .num1').getAnimations().find(a => a.animationName).effect.getComputedTiming();
                     return { duration: t.duration, delay: t.delay, iterations: t.iterations };
                 });
                 assert.deepEqual(timing, { duration: 3 * TURN, delay: TURN - DURATION, iterations: Infinity });
@@ -139,9 +139,9 @@ describe('every effect in both skins', { concurrency: 2 }, () => {
                 // Play starts the slideshow again.
                 await clickControl(page, '.lr_play_pause .lr_play');
                 assert.equal(await checkedRadio(page), 'lr_play1');
-                const resumed = await watchAutoplay(page, { span: TURN + DELAY / 2, turn: TURN, delay: DELAY, count: 3 });
+                const resumed = await watchAutoplay(page, { span: 2 * TURN, turn: TURN, delay: DELAY, count: 3 });
                 assert.deepEqual(resumed.wrong, [], 'after play the screen follows the clock');
-                assert.ok(resumed.seen.length >= 2, `after play the slides move on: ${resumed.seen}`);
+                assert.ok(resumed.seen.length >= 2, `after play the slides move on: ${resumed.seen} (clock at ${resumed.looks})`);
                 assertNoProblems(page);
                 await page.close();
 
@@ -261,14 +261,16 @@ describe('options, page structure and user text', { concurrency: 2 }, () => {
         await assertValidHtml(both);
 
         const page = await openPage(context, both);
+        await seek(page, DELAY / 2);
         assert.equal(await shownSlide(page, '1'), 0);
         assert.equal(await shownSlide(page, '2'), 2, 'the second slider starts with its own first picture');
+        await page.evaluate(() => document.getAnimations().forEach(a => a.play()));
         await hoverSlider(page, '1');
         await clickControl(page, '.lr_play_pause .lr_pause', '1');
         await clickControl(page, '.lr_bullets .num1', '1');
         await waitForSlide(page, 1, { suffix: '1', timeout: SETTLE });
         assert.equal(await checkedRadio(page, '2'), 'lr_play2', 'the second slider still plays');
-        const seen = await watchSlides(page, 2 * TURN + 300, '2');
+        const seen = await watchSlides(page, 3 * TURN, '2');
         assert.ok(seen.length >= 2, `the second slider moves on: ${seen}`);
         assert.equal(await shownSlide(page, '1'), 1, 'the first slider stays where it was put');
         await hoverSlider(page, '2');

@@ -176,10 +176,10 @@ export async function watchAutoplay(page, { span, turn, delay, count, suffix = '
     const hold = () => page.evaluate(s => {
         // Setting the time again makes the held frame the one drawn next.
         document.getAnimations().forEach(a => { a.pause(); a.currentTime = a.currentTime; });
-        return document.querySelector(`.lumrow${s} > ul > .num0`).getAnimations()[0]?.currentTime ?? null;
+        return document.querySelector(`.lumrow${s} > ul > .num0`).getAnimations().find(a => a.animationName)?.currentTime ?? null;
     }, suffix);
     const release = () => page.evaluate(() => document.getAnimations().forEach(a => a.play()));
-    const seen = [], wrong = [];
+    const seen = [], wrong = [], looks = [];
     const start = await hold();
     await release();
     const wallEnd = Date.now() + 10 * span;
@@ -190,6 +190,7 @@ export async function watchAutoplay(page, { span, turn, delay, count, suffix = '
             await release();
             break;
         }
+        looks.push(Math.round(time));
         if (time % turn >= 10 && time % turn <= delay - 10) {
             const expected = Math.floor(time / turn) % count;
             const shown = await shownSlide(page, suffix);
@@ -200,12 +201,12 @@ export async function watchAutoplay(page, { span, turn, delay, count, suffix = '
         }
         await release();
     }
-    return { seen, wrong };
+    return { seen, wrong, looks };
 }
 
 // How fast the autoplay clock runs against the wall clock (1 is the configured pace).
 export async function clockPace(page, suffix = '1', wait = 1000) {
-    const clock = () => page.evaluate(s => [performance.now(), document.querySelector(`.lumrow${s} > ul > .num0`).getAnimations()[0]?.currentTime ?? NaN], suffix);
+    const clock = () => page.evaluate(s => [performance.now(), document.querySelector(`.lumrow${s} > ul > .num0`).getAnimations().find(a => a.animationName)?.currentTime ?? NaN], suffix);
     const [wall1, time1] = await clock();
     await page.waitForTimeout(wait);
     const [wall2, time2] = await clock();

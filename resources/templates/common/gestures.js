@@ -45,10 +45,14 @@
                     return i;
             }
             var animations = play && play.checked && slides[0].getAnimations ? slides[0].getAnimations() : [];
-            if (!animations.length)
+            // The slide may also carry transitions; the autoplay clock is its keyframe animation.
+            var clock = null;
+            for (var j = 0; j < animations.length && !clock; j++)
+                clock = animations[j].animationName ? animations[j] : null;
+            if (!clock)
                 return 0;
-            var timing = animations[0].effect.getComputedTiming();
-            var time = animations[0].currentTime || 0;
+            var timing = clock.effect.getComputedTiming();
+            var time = clock.currentTime || 0;
             if (isFinite(timing.iterations) && time >= timing.duration)
                 return count - 1;
             return Math.floor((time % timing.duration) / (timing.duration / count)) % count;
