@@ -311,6 +311,9 @@ int commandExport(const QStringList &args)
             return usageError(
                 QStringLiteral("unknown type: %1 (file, wordpress or joomla)").arg(type));
         gallery.setProperty(QStringLiteral("PublishType"), type);
+        // A Joomla module's page is always index.html, as the properties dialog sets it.
+        if (type == QLatin1String("joomla"))
+            gallery.setProperty(QStringLiteral("PublishIndex"), QStringLiteral("index.html"));
     }
     if (gallery.getProperty(QStringLiteral("PublishType")).toString().isEmpty())
         gallery.setProperty(QStringLiteral("PublishType"), QStringLiteral("file"));
