@@ -10,31 +10,26 @@
 
 namespace Lumarail {
 
-namespace {
-
-    // RFC 959 (4.1, 5.3) ends every command at the Telnet end-of-line, CR LF, and RFC 854 gives
-    // byte 255 (IAC) a meaning of its own. A control character inside a name, path, user name or
-    // password would end the command early or smuggle in a second one, and a character outside
-    // Latin-1 cannot be sent at all; such an argument never reaches the wire.
-    QString checkArgument(const QString &value, const QString &what)
-    {
-        for (const QChar c : value) {
-            const ushort u = c.unicode();
-            if (u < 0x20 || u == 0x7f || (u >= 0x80 && u < 0xa0))
-                return QFtp::tr("The %1 contains a line break or another control character")
-                    .arg(what);
-            if (u >= 0xff)
-                return QFtp::tr("The %1 contains characters that FTP cannot send").arg(what);
-        }
-        return QString();
+// RFC 959 (4.1, 5.3) ends every command at the Telnet end-of-line, CR LF, and RFC 854 gives
+// byte 255 (IAC) a meaning of its own. A control character inside a name, path, user name or
+// password would end the command early or smuggle in a second one, and a character outside
+// Latin-1 cannot be sent at all; such an argument never reaches the wire.
+static QString checkArgument(const QString &value, const QString &what)
+{
+    for (const QChar c : value) {
+        const ushort u = c.unicode();
+        if (u < 0x20 || u == 0x7f || (u >= 0x80 && u < 0xa0))
+            return QFtp::tr("The %1 contains a line break or another control character").arg(what);
+        if (u >= 0xff)
+            return QFtp::tr("The %1 contains characters that FTP cannot send").arg(what);
     }
+    return QString();
+}
 
-    QString typeLine(QFtp::TransferType type)
-    {
-        return type == QFtp::Binary ? QStringLiteral("TYPE I\r\n") : QStringLiteral("TYPE A\r\n");
-    }
-
-} // namespace
+static QString typeLine(QFtp::TransferType type)
+{
+    return type == QFtp::Binary ? QStringLiteral("TYPE I\r\n") : QStringLiteral("TYPE A\r\n");
+}
 
 QFtpPrivate::QFtpPrivate(QFtp *q)
     : q(q)

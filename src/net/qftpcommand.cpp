@@ -4,17 +4,13 @@
 
 namespace Lumarail {
 
-namespace {
+// Ids are unique in the process, so clients on different threads may share the counter.
+static QAtomicInt idCounter(1);
 
-    // Ids are unique in the process, so clients on different threads may share the counter.
-    QAtomicInt idCounter(1);
-
-    int nextId()
-    {
-        return idCounter.fetchAndAddRelaxed(1);
-    }
-
-} // namespace
+static int nextId()
+{
+    return idCounter.fetchAndAddRelaxed(1);
+}
 
 QFtpCommand::QFtpCommand(Kind kind, const QStringList &rawLines)
     : m_id(nextId())

@@ -10,30 +10,26 @@
 
 namespace Lumarail {
 
-namespace {
+static QString seconds(int msecs)
+{
+    return QString::number(msecs / 1000.0, 'g', 3);
+}
 
-    QString seconds(int msecs)
-    {
-        return QString::number(msecs / 1000.0, 'g', 3);
-    }
+static bool isReplyStart(const QString &line)
+{
+    return line.size() >= 3 && line.at(0) >= QLatin1Char('1') && line.at(0) <= QLatin1Char('5')
+        && line.at(1) >= QLatin1Char('0') && line.at(1) <= QLatin1Char('5')
+        && line.at(2) >= QLatin1Char('0') && line.at(2) <= QLatin1Char('9');
+}
 
-    bool isReplyStart(const QString &line)
-    {
-        return line.size() >= 3 && line.at(0) >= QLatin1Char('1') && line.at(0) <= QLatin1Char('5')
-            && line.at(1) >= QLatin1Char('0') && line.at(1) <= QLatin1Char('5')
-            && line.at(2) >= QLatin1Char('0') && line.at(2) <= QLatin1Char('9');
-    }
-
-    QString chopLineBreak(QString text)
-    {
-        if (text.endsWith(QLatin1String("\r\n")))
-            text.chop(2);
-        else if (text.endsWith(QLatin1Char('\n')))
-            text.chop(1);
-        return text;
-    }
-
-} // namespace
+static QString chopLineBreak(QString text)
+{
+    if (text.endsWith(QLatin1String("\r\n")))
+        text.chop(2);
+    else if (text.endsWith(QLatin1Char('\n')))
+        text.chop(1);
+    return text;
+}
 
 QFtpPI::QFtpPI(QObject *parent)
     : QObject(parent)
