@@ -69,6 +69,7 @@ void QFtpDTP::setDevice(QIODevice *device)
     m_device = device;
     m_byteSource = false;
     m_hasSource = true;
+    m_deviceFinished = false;
     if (device->isSequential()) {
         m_bytesTotal = 0;
         // A pipe-like source delivers over time: continue whenever it has more or ends.
@@ -77,6 +78,7 @@ void QFtpDTP::setDevice(QIODevice *device)
                 writeData();
         });
         connect(device, &QIODevice::readChannelFinished, this, [this] {
+            m_deviceFinished = true;
             if (m_writing && !m_finishedWriting)
                 writeData();
         });
@@ -112,24 +114,26 @@ void QFtpDTP::writeData()
         return;
     }
     m_writeMore = false;
-    const QByteArray block = m_device->read(BlockSize);
-    if (block.isEmpty()) {
-        const bool sequential = m_device->isSequential();
-        // A sequential source reports its end by -1 (or by an empty read once closed); a file
-        // that cannot be read must not reach the server as a shorter file.
-        if (!sequential && !m_device->atEnd()) {
-            fail(tr("Reading the local data failed: %1").arg(m_device->errorString()));
-            return;
-        }
-        if (sequential && m_device->isOpen() && !m_device->atEnd())
-            return; // wait for readyRead
-        if (m_bytesDone == 0)
-            emit dataTransferProgress(0, m_bytesTotal);
-        finishWriting();
+    QByteArray block(int(BlockSize), Qt::Uninitialized);
+    const qint64 count = m_device->read(block.data(), BlockSize);
+    if (count > 0) {
+        block.truncate(int(count));
+        m_writeMore = true;
+        m_socket->write(block);
         return;
     }
-    m_writeMore = true;
-    m_socket->write(block);
+    if (m_device->isSequential()) {
+        // A pipe-like source has ended when it says so; an empty read only means "not yet".
+        if (count == 0 && !m_deviceFinished && m_device->isOpen())
+            return;
+    } else if (count < 0 || !m_device->atEnd()) {
+        // A file that cannot be read must not reach the server as a shorter file.
+        fail(tr("Reading the local data failed: %1").arg(m_device->errorString()));
+        return;
+    }
+    if (m_bytesDone == 0)
+        emit dataTransferProgress(0, m_bytesTotal);
+    finishWriting();
 }
 
 void QFtpDTP::finishWriting()

@@ -68,6 +68,7 @@ private:
     bool m_writing = false;
     bool m_finishedWriting = false;
     bool m_brokenWhileWriting = false;
+    bool m_deviceFinished = false;
 };
 
 } // namespace Lumarail

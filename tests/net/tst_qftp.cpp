@@ -3,6 +3,7 @@
 
 #include <QBuffer>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QNetworkProxy>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -69,6 +70,53 @@ void shortTimeouts(QFtp &ftp)
     ftp.setTransferTimeout(ShortTimeout);
 }
 
+// A pipe-like source: data arrives in pieces over time, then the channel ends.
+class TrickleDevice : public QIODevice
+{
+public:
+    bool isSequential() const override { return true; }
+    qint64 bytesAvailable() const override { return m_buffer.size() + QIODevice::bytesAvailable(); }
+    void feed(const QByteArray &bytes)
+    {
+        m_buffer += bytes;
+        emit readyRead();
+    }
+    void finish() { emit readChannelFinished(); }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        const qint64 count = qMin<qint64>(maxSize, m_buffer.size());
+        memcpy(data, m_buffer.constData(), size_t(count));
+        m_buffer.remove(0, int(count));
+        return count;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QByteArray m_buffer;
+};
+
+// A file-like source whose reading fails part way through.
+class FailingDevice : public QIODevice
+{
+public:
+    qint64 size() const override { return 100000; }
+    bool isSequential() const override { return false; }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        if (pos() >= 40000) {
+            setErrorString(QStringLiteral("Input/output error"));
+            return -1;
+        }
+        memset(data, 'a', size_t(maxSize));
+        return maxSize;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+};
+
 enum Fault {
     DropOnConnect,
     DropOnUser,
@@ -107,6 +155,9 @@ private slots:
     void early226IsHeldUntilDataConnectionCloses();
     void zeroByteUploads();
     void deviceUploadInBlocks();
+    void sequentialDeviceUploadsUntilItEnds();
+    void unreadableDeviceFailsBeforeStor();
+    void readFailureMidwayFailsTheUpload();
     void failingCdDropsQueuedCommands();
     void commandsWithoutConnectionFail();
     void unsafeArgumentsNeverReachTheWire_data();
@@ -385,6 +436,72 @@ void TestQFtp::deviceUploadInBlocks()
         previous = done;
     }
     QCOMPARE(previous, qint64(payload.size()));
+}
+
+void TestQFtp::sequentialDeviceUploadsUntilItEnds()
+{
+    FakeFtpServer server;
+    QFtp ftp;
+    Run run(ftp);
+    TrickleDevice pipe;
+    pipe.open(QIODevice::ReadOnly);
+    const QByteArray first = binaryBytes(20000);
+    const QByteArray second = binaryBytes(3000);
+    ftp.connectToHost(Localhost, server.port());
+    ftp.login();
+    const int put = ftp.put(&pipe, QStringLiteral("/pipe.bin"));
+    // Data comes only after the upload has started, with pauses in between.
+    connect(&ftp, &QFtp::commandStarted, this, [&](int id) {
+        if (id != put)
+            return;
+        QTimer::singleShot(100, &pipe, [&] { pipe.feed(first); });
+        QTimer::singleShot(200, &pipe, [&] { pipe.feed(second); });
+        QTimer::singleShot(300, &pipe, [&] { pipe.finish(); });
+    });
+    QVERIFY(run.wait());
+    QCOMPARE(run.lastFailed(), false);
+    QCOMPARE(server.files.value(QStringLiteral("/pipe.bin")), first + second);
+    QVERIFY(server.commandsOf({ QStringLiteral("ALLO") }).isEmpty());
+    QCOMPARE(run.progress.last().at(0).toLongLong(), qint64(first.size() + second.size()));
+    QCOMPARE(run.progress.last().at(1).toLongLong(), 0);
+}
+
+void TestQFtp::unreadableDeviceFailsBeforeStor()
+{
+    FakeFtpServer server;
+    QFtp ftp;
+    Run run(ftp);
+    QFile missing(QStringLiteral("/nonexistent/lumarail/file.bin"));
+    ftp.connectToHost(Localhost, server.port());
+    ftp.login();
+    ftp.put(&missing, QStringLiteral("/file.bin"));
+    QVERIFY(run.wait());
+    QVERIFY(run.lastFailed());
+    QCOMPARE(ftp.errorString(),
+        QStringLiteral("Uploading file failed:\nThe data to upload cannot be read"));
+    QVERIFY(server.commandsOf({ QStringLiteral("STOR") }).isEmpty());
+    QVERIFY(!server.files.contains(QStringLiteral("/file.bin")));
+    QCOMPARE(ftp.state(), QFtp::LoggedIn);
+}
+
+void TestQFtp::readFailureMidwayFailsTheUpload()
+{
+    FakeFtpServer server;
+    QFtp ftp;
+    shortTimeouts(ftp);
+    Run run(ftp);
+    FailingDevice device;
+    device.open(QIODevice::ReadOnly);
+    ftp.connectToHost(Localhost, server.port());
+    ftp.login();
+    ftp.put(&device, QStringLiteral("/broken.bin"));
+    QVERIFY(run.wait());
+    QVERIFY(run.lastFailed());
+    QCOMPARE(ftp.errorString(),
+        QStringLiteral(
+            "Uploading file failed:\nReading the local data failed: Input/output error"));
+    // The server still owes its reply to STOR, so the session is given up.
+    QCOMPARE(ftp.state(), QFtp::Unconnected);
 }
 
 void TestQFtp::failingCdDropsQueuedCommands()
