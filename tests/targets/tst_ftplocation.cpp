@@ -71,8 +71,10 @@ void TestFtpLocation::passwordRoundTrip()
     QFETCH(QString, password);
     const QString text = encrypt(password);
     QVERIFY(!text.isEmpty());
-    QVERIFY(!text.contains(password));
     const QByteArray raw = QByteArray::fromBase64(text.toLatin1());
+    // Short passwords may turn up in random bytes by chance; longer ones must not show.
+    if (password.toUtf8().size() >= 4)
+        QVERIFY(!raw.contains(password.toUtf8()));
     const int used = password.toUtf8().size() + 6;
     // 1 to 16 padding bytes up to a whole number of blocks.
     QCOMPARE(raw.size() % 16, 0);
