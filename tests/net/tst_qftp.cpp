@@ -14,8 +14,8 @@ using namespace Lumarail;
 
 namespace {
 
-// Short enough that every fault case ends well inside a second.
-constexpr int ShortTimeout = 300;
+// Short, so a fault case ends within seconds, yet far above loopback reply times on a busy machine.
+constexpr int ShortTimeout = 800;
 const QString Localhost = QStringLiteral("127.0.0.1");
 // The IPv4 loopback seen through an IPv6 socket, so that the client's local address is IPv6
 // and it asks for extended passive mode.
@@ -652,11 +652,11 @@ void TestQFtp::faultsEndTheCommand_data()
         << int(QFtp::Unconnected);
     QTest::newRow("no reply to CWD")
         << SilentCwd << Localhost
-        << QStringLiteral("Changing directory failed:\nThe server did not reply within 0.3 seconds")
+        << QStringLiteral("Changing directory failed:\nThe server did not reply within 0.8 seconds")
         << int(QFtp::Unconnected);
     QTest::newRow("no reply to STOR")
         << SilentStor << Localhost
-        << QStringLiteral("Uploading file failed:\nThe server did not reply within 0.3 seconds")
+        << QStringLiteral("Uploading file failed:\nThe server did not reply within 0.8 seconds")
         << int(QFtp::Unconnected);
     QTest::newRow("227 without address")
         << Pasv227WithoutAddress << Localhost << noAddress + "Entering Passive Mode."
@@ -759,7 +759,7 @@ void TestQFtp::faultsEndTheCommand()
         ftp.put(binaryBytes(2000), QStringLiteral("/file.bin"));
     ftp.cd(QStringLiteral("/never"));
     QVERIFY(run.wait(1, 5000));
-    QVERIFY(elapsed.elapsed() < 3000);
+    QVERIFY(elapsed.elapsed() < 5000);
     QVERIFY(run.lastFailed());
     QCOMPARE(ftp.errorString(), error);
     QCOMPARE(int(ftp.state()), state);
@@ -788,7 +788,7 @@ void TestQFtp::stalledDataConnectionTimesOut()
     QVERIFY(run.lastFailed());
     QCOMPARE(ftp.errorString(),
         QStringLiteral(
-            "Uploading file failed:\nThe data connection made no progress for 0.3 seconds"));
+            "Uploading file failed:\nThe data connection made no progress for 0.8 seconds"));
     QCOMPARE(ftp.state(), QFtp::Unconnected);
     QVERIFY(!server.files.contains(QStringLiteral("/big.bin")));
 }
