@@ -14,6 +14,7 @@ build_packages=(
 test_packages=(
     clang-format-14
     unzip
+    python3-pyftpdlib vsftpd curl
 )
 
 demo_packages=(
