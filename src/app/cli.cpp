@@ -314,6 +314,10 @@ int commandExport(const QStringList &args)
     }
     if (gallery.getProperty(QStringLiteral("PublishType")).toString().isEmpty())
         gallery.setProperty(QStringLiteral("PublishType"), QStringLiteral("file"));
+    // A module's page is its folder's index.html, which the module manifest lists; the
+    // properties dialog sets the same name for this type.
+    if (gallery.getProperty(QStringLiteral("PublishType")).toString() == QLatin1String("joomla"))
+        gallery.setProperty(QStringLiteral("PublishIndex"), QStringLiteral("index.html"));
     if (o.values.contains(QStringLiteral("out")))
         gallery.setProperty(QStringLiteral("PublishPath"),
             QFileInfo(o.values.value(QStringLiteral("out")).last()).absoluteFilePath());
