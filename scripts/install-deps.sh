@@ -14,6 +14,8 @@ build_packages=(
 test_packages=(
     clang-format-14
     unzip
+    php-cli php-mysql php-zip
+    wordpress mariadb-server
 )
 
 demo_packages=(
