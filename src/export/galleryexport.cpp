@@ -9,6 +9,8 @@
 #include "export/packagescript.h"
 #include "export/templatefilter.h"
 #include "export/templating.h"
+#include "targets/ftpfilemanager.h"
+#include "targets/ftplocation.h"
 #include "targets/localfilemanager.h"
 #include "targets/zipfilemanager.h"
 
@@ -132,8 +134,18 @@ FileManagerPtr GalleryExport::createTarget(const QString &publishType, QString &
         return target;
     }
     if (publishType == QLatin1String("ftp")) {
-        error = tr("Publishing to an FTP server is not available in this build.");
-        return FileManagerPtr();
+        QUrl url = m_snapshot.settings.value(QStringLiteral("FtpServer")).toUrl();
+        if (!url.isValid() || url.host().isEmpty()) {
+            error = tr("Choose an FTP location to publish the slider to.");
+            return FileManagerPtr();
+        }
+        // Passwords are stored enciphered; the client needs the plain one.
+        const QString stored = url.password(QUrl::FullyDecoded);
+        if (!stored.isEmpty())
+            url.setPassword(decrypt(stored), QUrl::DecodedMode);
+        if (!m_outputRoot.startsWith(QLatin1Char('/')))
+            m_outputRoot.prepend(QLatin1Char('/'));
+        return FileManagerPtr(new FtpFileManager(url));
     }
     if (publishType == QLatin1String("facebook")) {
         error = tr("Publishing to the sharing service is not available in this build.");

@@ -1,0 +1,203 @@
+// The common export script. It runs before the skin's config.qs in the same engine: it settles
+// the layout parameters and the animation timing, defines the colour helpers the skins use and
+// lists the files of the export. The skin script ends by calling finalize().
+
+// Settings may arrive as booleans, numbers or text ("true", "0", "false"), depending on whether
+// the project was just made, loaded from a file or set on the command line. Read them the way
+// the program reads them, so that the text "false" is not taken for true by the templates.
+function readFlag(value) {
+    if (typeof value == "string")
+        return value != "" && value != "0" && value.toLowerCase() != "false";
+    return !!value;
+}
+(function () {
+    var flags = ["AutoPlay", "PlayPause", "Controls", "ShowBullets", "Captions", "enableTouch",
+        "ieSupport", "showHover", "StopOnHover", "OneLoop", "ShowTooltips", "Thumbnails", "Images",
+        "fullWidth", "noFrame", "SoundEnable"];
+    for (var i = 0; i < flags.length; i++) {
+        if (params[flags[i]] !== undefined)
+            params[flags[i]] = readFlag(params[flags[i]]);
+    }
+    // "progress" is absent unless the project sets it; 1 means the bar fades out when full.
+    var progress = params.progress;
+    if (progress !== undefined && progress !== null)
+        params.progress = typeof progress == "string"
+            ? (readFlag(progress) ? (parseInt(progress, 10) || 1) : 0)
+            : Number(progress) || 0;
+})();
+
+// 1. Size style: 0 boxed, 1 full width, 2 full screen.
+params.SizeStyle = parseInt(params.SizeStyle, 10) || 0;
+if (params.fullWidth)
+    params.SizeStyle = 1;
+
+// 2. Values a skin may change.
+params.backMarginsLeft = 0;
+params.backMarginsTop = 0;
+params.backMarginsRight = 0;
+params.backMarginsBottom = 0;
+params.Border = "none";
+params.addCss = "";
+params.colorSchemes = [];
+params.prevCaption = "";
+params.nextCaption = "";
+
+// 3. Slide size.
+(function () {
+    var width = Number(params.ImageWidth) || 0;
+    var height = Number(params.ImageHeight) || 0;
+    if (!width) {
+        width = 640;
+        params.ThumbWidth = 120;
+    }
+    if (!height) {
+        height = 480;
+        params.ThumbHeight = 90;
+    }
+    params.ImageWidth = width;
+    params.ImageHeight = height;
+})();
+
+// 4. Caption font, with the style sheet import of a web font.
+params.fontFamily = "Arial";
+(function () {
+    var font = fonts[params.TemplateFont];
+    if (typeof font != "object" || !font)
+        return;
+    if (font.family)
+        params.fontFamily = font.family;
+    if (font["import"])
+        params.addCss += "@import url(" + font["import"] + ");\n";
+    // The preview's web view cannot always negotiate current TLS.
+    if (params.PublishType == "preview")
+        params.addCss = params.addCss.replace("https", "http");
+})();
+
+// 5. Skins whose arrows carry pictures.
+params.imageInArrows = params.TemplateName == "boundary" || params.TemplateName == "dodgy";
+if (params.imageInArrows)
+    params.Thumbnails = true;
+params.fullImageInArrows = params.TemplateName == "utter";
+
+// 6. Tooltip size from the slide's aspect ratio.
+params.ThumbWidth = Number(params.ThumbWidth) || 0;
+params.ThumbHeight = Number(params.ThumbHeight) || 0;
+if (!params.ThumbWidth)
+    params.ThumbWidth = Math.floor(params.ThumbHeight * params.ImageWidth / params.ImageHeight);
+if (!params.ThumbHeight)
+    params.ThumbHeight = Math.floor(params.ThumbWidth * params.ImageHeight / params.ImageWidth);
+
+// 7.
+if (!params.TooltipPos)
+    params.TooltipPos = "top";
+
+// 8. Colour helpers for the skins. A colour is "#rrggbb" or "rgb(r, g, b)"; shade() moves each
+// channel towards white (positive percent) or black (negative) by that fraction.
+function colorChannels(color) {
+    color = String(color);
+    if (color.length > 7) {
+        var m = color.match(/(\d+)\D+(\d+)\D+(\d+)/);
+        return m ? [Number(m[1]), Number(m[2]), Number(m[3])] : [0, 0, 0];
+    }
+    var hex = color.replace("#", "");
+    return [parseInt(hex.substr(0, 2), 16) || 0, parseInt(hex.substr(2, 2), 16) || 0,
+        parseInt(hex.substr(4, 2), 16) || 0];
+}
+
+function shade(color, percent) {
+    var c = colorChannels(color);
+    var target = percent < 0 ? 0 : 255;
+    var p = Math.abs(percent);
+    for (var i = 0; i < 3; i++)
+        c[i] = Math.round((target - c[i]) * p) + c[i];
+    if (String(color).length > 7)
+        return "rgb(" + c[0] + "," + c[1] + "," + c[2] + ")";
+    var out = "#";
+    for (var j = 0; j < 3; j++)
+        out += (c[j] < 16 ? "0" : "") + c[j].toString(16);
+    return out;
+}
+
+function transparent(color, percent) {
+    var c = colorChannels(color);
+    return "rgba(" + c[0] + "," + c[1] + "," + c[2] + "," + percent + ")";
+}
+
+// 9.
+var headPath = "common/index-head.html";
+var bodyPath = "common/index-body.html";
+var files = [];
+
+// 10. Timing: the settings are tenths of a second; the style sheets work in milliseconds and
+// in percent of one full cycle over all slides.
+params.SlideshowDelay = (Number(params.SlideshowDelay) || 0) * 100;
+params.SlideshowDuration = (Number(params.SlideshowDuration) || 0) * 100;
+params.slideTime = params.SlideshowDelay + params.SlideshowDuration;
+params.fullTime = params.slideTime * params.ImageCount;
+params.slidePercent = 100 / params.ImageCount;
+params.durationPercent = params.slideTime ? params.slidePercent * params.SlideshowDuration / params.slideTime : 0;
+params.delayPercent = params.slidePercent - params.durationPercent;
+params.addBlocks = /colorize|lines/.test(params.ImageEffect);
+params.addBlocksSub = /lines/.test(params.ImageEffect) ? 20 : 0;
+
+// 11. The files of the export; every style piece is appended to the one style sheet.
+(function () {
+    var type = params.PublishType;
+    var skin = String(params.ImageTemplate).replace(/^:\/templates\//, "");
+    var css = "$enginePath$/style.css";
+    function style(src, when) {
+        if (arguments.length < 2 || when)
+            files.push({ src: src, dest: css, filters: ["template"] });
+    }
+
+    if (type != "wordpress")
+        files.push({ src: "common/index.html", filters: ["template"] });
+    if (type == "file")
+        files.push({ src: "common/howto.html", dest: "howto-" + params.PublishIndex, filters: ["template"] });
+    style("common/styles.css");
+    style("common/arrows.css", params.Controls);
+    style("common/bullets.css", params.ShowBullets);
+    style("common/description.css", params.Captions);
+    style("common/playpause.css", params.PlayPause);
+    style("common/progress.css", params.progress);
+    style("common/gestures.css", params.enableTouch);
+    style("effects/" + params.ImageEffect + "/style.css");
+    style(skin + "style.css");
+    files.push({ src: skin + "style-ie.css", dest: "$enginePath$/ie.css", filters: ["template"] });
+    style(skin + "style-showHover.css", params.showHover);
+    style(skin + "style-arrows.css", params.Controls);
+    style(skin + "style-playpause.css", params.PlayPause);
+    style(skin + "style-bullets.css", params.ShowBullets);
+    style(skin + "style-description.css", params.Captions);
+    style(skin + "style-progress.css", params.progress);
+    // The run names the sound file only when sound is on; a record without that name would
+    // copy the file onto the engine folder itself.
+    if (params.SoundEnable && params.SoundFileName && params.sound)
+        files.push({ src: params.SoundFileName, dest: "$enginePath$/" + params.sound });
+    if (type != "facebook" && type != "wordpress")
+        files.push({ src: "common/iframe.html", dest: "iframe-" + params.PublishIndex, filters: ["params"] });
+    if (type == "wordpress") {
+        files.push({ src: "wordpress/lumarail", dest: "lumarail" });
+        files.push({ src: "wordpress/slider.html", dest: "lumarail/install/slider.html", filters: ["template"] });
+    }
+    if (type == "joomla") {
+        var joomla = params.JoomlaType == "1.5" ? "joomla/" : "joomla25/";
+        var suffix = params.GallerySuffix;
+        files.push({ src: joomla + "index.html", dest: "tmpl/index.html" });
+        files.push({ src: joomla + "index.html", dest: "index.html" });
+        files.push({ src: joomla + "default.php", dest: "tmpl/default.php", filters: ["params"] });
+        files.push({ src: joomla + "mod_pemberlin.xml", dest: "mod_pemberlin" + suffix + ".xml", filters: ["params"] });
+        files.push({ src: joomla + "mod_pemberlin.php", dest: "mod_pemberlin" + suffix + ".php", filters: ["params"] });
+    }
+})();
+
+// 12. Called by the skin script as its last statement.
+function finalize() {
+    if (!params.PageBgColor)
+        params.PageBgColor = "transparent";
+    files.push({ src: "backgnd/style-responsive.css", dest: "$enginePath$/style.css", filters: ["template"] });
+    if (params.ieSupport)
+        files.push({ src: "common/ie.js", dest: "$enginePath$/ie.js", filters: ["params"] });
+    if (params.enableTouch)
+        files.push({ src: "common/gestures.js", dest: "$enginePath$/gestures.js", filters: ["params"] });
+}
