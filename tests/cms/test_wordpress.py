@@ -119,12 +119,16 @@ class Database:
         self.log.close()
 
 
-def phase(name, env):
+def phase(name, env, checks):
+    """Runs one PHP phase; its check lines count with the test's own."""
     print("--- %s" % name)
     sys.stdout.flush()
     result = subprocess.run([cmstest.php(), os.path.join(PHASES, name + ".php")], env=env,
                             stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, timeout=120)
     print(result.stdout.rstrip())
+    lines = result.stdout.splitlines()
+    checks.passed += sum(1 for line in lines if line.startswith("ok - "))
+    checks.failed += sum(1 for line in lines if line.startswith("FAIL: "))
     return result.returncode == 0
 
 
@@ -161,7 +165,7 @@ def main():
                    LR_WP_PACKAGE3=third, LR_WP_HOSTILE=hostile, LR_WP_ROOT=root,
                    LR_WP_SNAPSHOT=os.path.join(root, "options-before.json"))
         for name in ("install", "activate", "checks", "uninstall"):
-            if not checks.check(phase(name, env), "phase %s" % name):
+            if not checks.check(phase(name, env, checks), "phase %s ends well" % name):
                 break
         checks.check(not os.path.exists("/tmp/lumarail-test-escaped.css"),
                      "no file was written at an absolute path")
