@@ -132,8 +132,15 @@ def phase(name, env, checks):
     return result.returncode == 0
 
 
+def stop_on_signal(signum, _frame):
+    # Turned into an exit, so that the clean-up below still stops the server.
+    sys.exit("stopped by signal %d" % signum)
+
+
 def main():
     require_tools()
+    signal.signal(signal.SIGTERM, stop_on_signal)
+    signal.signal(signal.SIGINT, stop_on_signal)
     checks = cmstest.Checks()
     root = tempfile.mkdtemp(prefix="lumarail-wp-")
     database = Database(root)
