@@ -93,6 +93,11 @@ foreach ( array( '[lumarail id="99"]', '[lumarail id="abc"]', '[lumarail]', '[lu
 	lr_check( '' === do_shortcode( $code ), "$code shows nothing" );
 }
 lr_check( false !== strpos( do_shortcode( '[lumarail 2]' ), 'lumrow2 ' ), 'the id may be given without its name' );
+ob_start();
+lumarail_slider( 2 );
+lumarail_slider( '-2' );
+lumarail_slider( array( 2 ) );
+lr_check( file_get_contents( $folder . '2/slider.html' ) === ob_get_clean(), 'the template tag prints a slider, and nothing for ids that are none' );
 
 // Slider 3, uploaded as a replacement of the plugin; the same package once more adds nothing.
 $upgrader = new Plugin_Upgrader( new Automatic_Upgrader_Skin() );

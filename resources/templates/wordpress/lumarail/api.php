@@ -25,7 +25,7 @@ function lumarail_get_sliders() {
  */
 function lumarail_get_slider( $id ) {
 	$sliders = lumarail_read_sliders();
-	$id      = absint( $id );
+	$id      = lumarail_parse_id( $id );
 	return isset( $sliders[ $id ] ) ? $sliders[ $id ] : null;
 }
 
@@ -230,7 +230,7 @@ function lumarail_install_pending( $plugin_dir ) {
  * @return bool False when there is no such slider or its files could not be removed.
  */
 function lumarail_delete_slider( $id ) {
-	$id      = absint( $id );
+	$id      = lumarail_parse_id( $id );
 	$sliders = lumarail_read_sliders();
 	if ( ! isset( $sliders[ $id ] ) ) {
 		return false;
