@@ -15,6 +15,8 @@ test_packages=(
     clang-format-14
     unzip
     python3-pyftpdlib vsftpd curl
+    php-cli php-mysql php-zip
+    wordpress mariadb-server
 )
 
 demo_packages=(

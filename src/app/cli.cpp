@@ -314,12 +314,13 @@ int commandExport(const QStringList &args)
             return usageError(
                 QStringLiteral("unknown type: %1 (file, wordpress, joomla or ftp)").arg(type));
         gallery.setProperty(QStringLiteral("PublishType"), type);
-        // A Joomla module's page is always index.html, as the properties dialog sets it.
-        if (type == QLatin1String("joomla"))
-            gallery.setProperty(QStringLiteral("PublishIndex"), QStringLiteral("index.html"));
     }
     if (gallery.getProperty(QStringLiteral("PublishType")).toString().isEmpty())
         gallery.setProperty(QStringLiteral("PublishType"), QStringLiteral("file"));
+    // A module's page is its folder's index.html, which the module manifest lists; the
+    // properties dialog sets the same name for this type.
+    if (gallery.getProperty(QStringLiteral("PublishType")).toString() == QLatin1String("joomla"))
+        gallery.setProperty(QStringLiteral("PublishIndex"), QStringLiteral("index.html"));
     const bool ftp
         = gallery.getProperty(QStringLiteral("PublishType")).toString() == QLatin1String("ftp");
     const QString envPassword = qEnvironmentVariable("LUMARAIL_FTP_PASSWORD");

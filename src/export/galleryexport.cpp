@@ -284,10 +284,27 @@ void GalleryExport::run()
             return;
         }
     }
+    if (!m_cancel && publishType == QLatin1String("joomla") && !addModuleFolders())
+        return;
     if (!m_cancel)
         m_succeeded = true;
     // Releasing the target finishes a ZIP archive and closes an FTP session.
     m_target.reset();
+}
+
+bool GalleryExport::addModuleFolders()
+{
+    // The module's manifest lists the picture folders, and the site's installer refuses a
+    // package that lacks a listed folder; without tooltips or thumbnails they would be missing.
+    for (const char *key : { "imagesPath", "thumbPath", "tooltipsPath" }) {
+        if (!m_target->mkpath(m_outputRoot + m_params.value(QLatin1String(key)).toString())) {
+            m_errorString = m_target->errorString();
+            m_failed = true;
+            m_target.reset();
+            return false;
+        }
+    }
+    return true;
 }
 
 bool GalleryExport::renderFragments(PackageScript &script)
