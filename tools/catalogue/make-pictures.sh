@@ -45,8 +45,9 @@ if [[ "$what" == skins || "$what" == all ]]; then
         page="$(export_slider "skin-$skin" --skin "$skin" --effect fade --size 640x360 \
             --set AutoPlay=false --set showHover=false --set Captions=true)"
         shot "file://$page" "$work/$skin.png" 720 440 1500
-        convert "$work/$skin.png" -gravity center -crop 680x400+0+0 +repage \
-            -resize 240x141! -strip "$dir/thumbnail.png"
+        # Cut away the page around the slider (the corner pixel's colour), keep a thin margin.
+        convert "$work/$skin.png" -fuzz 2% -trim +repage -bordercolor "$(convert "$work/$skin.png" -format '%[pixel:p{0,0}]' info:)" \
+            -border 8 -resize 240x135! -strip "$dir/thumbnail.png"
         echo "skin $skin: $dir/thumbnail.png"
     done
 fi
