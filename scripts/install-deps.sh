@@ -14,6 +14,9 @@ build_packages=(
 test_packages=(
     clang-format-14
     unzip
+    python3-pyftpdlib vsftpd curl
+    php-cli php-mysql php-zip
+    wordpress mariadb-server
     chromium nodejs npm
 )
 

@@ -5,12 +5,14 @@
 #include "core/gallery.h"
 #include "core/imageimport.h"
 #include "export/galleryexport.h"
+#include "targets/ftplocation.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QRegularExpression>
 #include <QTextStream>
+#include <QUrl>
 
 #include <csignal>
 #include <cstdio>
@@ -285,7 +287,8 @@ private:
 
 int commandExport(const QStringList &args)
 {
-    const Options o = parse(args, { QStringLiteral("type"), QStringLiteral("out") });
+    const Options o
+        = parse(args, { QStringLiteral("type"), QStringLiteral("out"), QStringLiteral("ftp") });
     if (!o.error.isEmpty())
         return usageError(o.error);
     if (o.positional.size() != 1)
@@ -305,19 +308,49 @@ int commandExport(const QStringList &args)
 
     if (o.values.contains(QStringLiteral("type"))) {
         const QString type = o.values.value(QStringLiteral("type")).last();
-        static const QStringList types
-            = { QStringLiteral("file"), QStringLiteral("wordpress"), QStringLiteral("joomla") };
+        static const QStringList types = { QStringLiteral("file"), QStringLiteral("wordpress"),
+            QStringLiteral("joomla"), QStringLiteral("ftp") };
         if (!types.contains(type))
             return usageError(
-                QStringLiteral("unknown type: %1 (file, wordpress or joomla)").arg(type));
+                QStringLiteral("unknown type: %1 (file, wordpress, joomla or ftp)").arg(type));
         gallery.setProperty(QStringLiteral("PublishType"), type);
     }
     if (gallery.getProperty(QStringLiteral("PublishType")).toString().isEmpty())
         gallery.setProperty(QStringLiteral("PublishType"), QStringLiteral("file"));
-    if (o.values.contains(QStringLiteral("out")))
+    // A module's page is its folder's index.html, which the module manifest lists; the
+    // properties dialog sets the same name for this type.
+    if (gallery.getProperty(QStringLiteral("PublishType")).toString() == QLatin1String("joomla"))
+        gallery.setProperty(QStringLiteral("PublishIndex"), QStringLiteral("index.html"));
+    const bool ftp
+        = gallery.getProperty(QStringLiteral("PublishType")).toString() == QLatin1String("ftp");
+    const QString envPassword = qEnvironmentVariable("LUMARAIL_FTP_PASSWORD");
+    if (o.values.contains(QStringLiteral("ftp"))) {
+        if (!ftp)
+            return usageError(QStringLiteral("--ftp goes with --type ftp"));
+        QUrl url(o.values.value(QStringLiteral("ftp")).last(), QUrl::StrictMode);
+        if (!url.isValid() || url.scheme() != QLatin1String("ftp") || url.host().isEmpty())
+            return usageError(QStringLiteral("--ftp needs ftp://USER:PASSWORD@HOST:PORT/FOLDER"));
+        // The working copy keeps the password enciphered, as saved FTP locations do.
+        const QString password
+            = envPassword.isEmpty() ? url.password(QUrl::FullyDecoded) : envPassword;
+        url.setPassword(password.isEmpty() ? QString() : encrypt(password), QUrl::DecodedMode);
+        const QString folder = url.path(QUrl::FullyDecoded);
+        url.setPath(QString());
+        gallery.setProperty(QStringLiteral("FtpServer"), url);
+        gallery.setProperty(
+            QStringLiteral("PublishPath"), folder.isEmpty() ? QStringLiteral("/") : folder);
+    } else if (ftp && !envPassword.isEmpty()) {
+        QUrl url = gallery.getProperty(QStringLiteral("FtpServer")).toUrl();
+        url.setPassword(encrypt(envPassword), QUrl::DecodedMode);
+        gallery.setProperty(QStringLiteral("FtpServer"), url);
+    }
+    if (ftp && gallery.getProperty(QStringLiteral("FtpServer")).toUrl().host().isEmpty())
+        return usageError(
+            QStringLiteral("an FTP export needs --ftp ftp://USER:PASSWORD@HOST:PORT/FOLDER"));
+    if (o.values.contains(QStringLiteral("out")) && !ftp)
         gallery.setProperty(QStringLiteral("PublishPath"),
             QFileInfo(o.values.value(QStringLiteral("out")).last()).absoluteFilePath());
-    if (gallery.getProperty(QStringLiteral("PublishPath")).toString().isEmpty())
+    if (!ftp && gallery.getProperty(QStringLiteral("PublishPath")).toString().isEmpty())
         return usageError(
             QStringLiteral("the project names no output folder; give one with --out"));
 
@@ -354,6 +387,15 @@ int commandExport(const QStringList &args)
         err() << "lumarail: " << run.errorString() << "\n";
         return Failed;
     }
+    if (ftp) {
+        QUrl where = gallery.getProperty(QStringLiteral("FtpServer")).toUrl();
+        where.setPassword(QString());
+        where.setPath(QDir::cleanPath(QLatin1Char('/')
+            + gallery.getProperty(QStringLiteral("PublishPath")).toString() + QLatin1Char('/')
+            + gallery.getProperty(QStringLiteral("PublishIndex")).toString()));
+        out() << where.toString() << "\n";
+        return Ok;
+    }
     out() << QDir::cleanPath(run.mainFile()) << "\n";
     return Ok;
 }
@@ -373,6 +415,9 @@ QString usage()
         "  lumarail export PROJECT.lumrp [--type file|wordpress|joomla] [--out FOLDER]\n"
         "      Export the slider (the project's own publishing type and folder unless given)\n"
         "      and print the path of the page or package it produced.\n"
+        "  lumarail export PROJECT.lumrp --type ftp --ftp ftp://USER:PASSWORD@HOST:PORT/FOLDER\n"
+        "      Publish to an FTP server. A password on a command line is visible to other\n"
+        "      local users: set LUMARAIL_FTP_PASSWORD instead and leave it out of the URL.\n"
         "  lumarail --help | --version\n"
         "\n"
         "Exit status: 0 success, 1 the export or save failed, 2 bad arguments or an "

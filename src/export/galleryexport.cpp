@@ -9,6 +9,8 @@
 #include "export/packagescript.h"
 #include "export/templatefilter.h"
 #include "export/templating.h"
+#include "targets/ftpfilemanager.h"
+#include "targets/ftplocation.h"
 #include "targets/localfilemanager.h"
 #include "targets/zipfilemanager.h"
 
@@ -132,8 +134,18 @@ FileManagerPtr GalleryExport::createTarget(const QString &publishType, QString &
         return target;
     }
     if (publishType == QLatin1String("ftp")) {
-        error = tr("Publishing to an FTP server is not available in this build.");
-        return FileManagerPtr();
+        QUrl url = m_snapshot.settings.value(QStringLiteral("FtpServer")).toUrl();
+        if (!url.isValid() || url.host().isEmpty()) {
+            error = tr("Choose an FTP location to publish the slider to.");
+            return FileManagerPtr();
+        }
+        // Passwords are stored enciphered; the client needs the plain one.
+        const QString stored = url.password(QUrl::FullyDecoded);
+        if (!stored.isEmpty())
+            url.setPassword(decrypt(stored), QUrl::DecodedMode);
+        if (!m_outputRoot.startsWith(QLatin1Char('/')))
+            m_outputRoot.prepend(QLatin1Char('/'));
+        return FileManagerPtr(new FtpFileManager(url));
     }
     if (publishType == QLatin1String("facebook")) {
         error = tr("Publishing to the sharing service is not available in this build.");
@@ -272,10 +284,27 @@ void GalleryExport::run()
             return;
         }
     }
+    if (!m_cancel && publishType == QLatin1String("joomla") && !addModuleFolders())
+        return;
     if (!m_cancel)
         m_succeeded = true;
     // Releasing the target finishes a ZIP archive and closes an FTP session.
     m_target.reset();
+}
+
+bool GalleryExport::addModuleFolders()
+{
+    // The module's manifest lists the picture folders, and the site's installer refuses a
+    // package that lacks a listed folder; without tooltips or thumbnails they would be missing.
+    for (const char *key : { "imagesPath", "thumbPath", "tooltipsPath" }) {
+        if (!m_target->mkpath(m_outputRoot + m_params.value(QLatin1String(key)).toString())) {
+            m_errorString = m_target->errorString();
+            m_failed = true;
+            m_target.reset();
+            return false;
+        }
+    }
+    return true;
 }
 
 bool GalleryExport::renderFragments(PackageScript &script)

@@ -73,6 +73,7 @@ private:
     void prepare(const Gallery *gallery);
     FileManagerPtr createTarget(const QString &publishType, QString &error);
     bool renderFragments(PackageScript &script);
+    bool addModuleFolders();
     void emitProgress(int value);
 
     QVariantMap m_fonts;

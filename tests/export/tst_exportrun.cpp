@@ -329,6 +329,9 @@ void TestExportRun::joomlaPackage()
     setUpProject(g, out);
     g.setProperty(QStringLiteral("PublishType"), QStringLiteral("joomla"));
     g.setProperty(QStringLiteral("PublishIndex"), QStringLiteral("index.html"));
+    // The module's manifest lists every picture folder, so they exist even when left empty.
+    g.setProperty(QStringLiteral("ShowTooltips"), false);
+    g.setProperty(QStringLiteral("Thumbnails"), false);
     GalleryExport run;
     run.setTemplatesRoot(kPackage);
     QVERIFY2(run.exportNow(&g), qPrintable(run.errorString()));
@@ -342,6 +345,8 @@ void TestExportRun::joomlaPackage()
     QVERIFY(entries.contains(QStringLiteral("mod_lumarail/index.html\n")));
     QVERIFY(
         entries.contains(QStringLiteral("mod_lumarail/index_files/lumr_images3/photo_1.jpg\n")));
+    QVERIFY(entries.contains(QStringLiteral("mod_lumarail/index_files/lumr_thumb3/\n")));
+    QVERIFY(entries.contains(QStringLiteral("mod_lumarail/index_files/lumr_tooltips3/\n")));
 }
 
 void TestExportRun::previewRun()

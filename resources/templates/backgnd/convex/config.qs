@@ -1,0 +1,35 @@
+// Convex: rounded and raised. The slider sits in a glossy bezel of the skin colour, the arrows
+// bulge in from the sides as half discs, the bullets and the play button are glossy spheres,
+// captions are raised glass plates and the progress gauge glows inside the bottom of the
+// bezel. Control icons come from its own font.
+if (!params.PageBgColor)
+    params.PageBgColor = "#d7d7d7";
+
+(function () {
+    var color = params.color || "#5c6bc0";
+    var c = colorChannels(color);
+    var light = (0.2126 * c[0] + 0.7152 * c[1] + 0.0722 * c[2]) / 255 > 0.6;
+    // Icons on the main colour.
+    params.secondColor = light ? shade(color, -0.8) : "#ffffff";
+    // The lit top and the shaded bottom of every raised part.
+    params.thirdColor = shade(color, 0.35);
+    params.fourthColor = shade(color, -0.3);
+    // Caption titles on the light glass plate.
+    params.color2 = light ? shade(color, -0.6) : shade(color, -0.1);
+})();
+
+(function () {
+    var skin = "convex", family = "lr-ctrl-" + skin;
+    params.addCss += "@font-face { font-family: \"" + family + "\"; "
+        + "src: url(\"" + family + ".eot\"); "
+        + "src: url(\"" + family + ".eot?#iefix\") format(\"embedded-opentype\"), "
+        + "url(\"" + family + ".woff\") format(\"woff\"), "
+        + "url(\"" + family + ".ttf\") format(\"truetype\"), "
+        + "url(\"" + family + ".svg#" + skin + "\") format(\"svg\"); "
+        + "font-weight: normal; font-style: normal; font-display: block; }\n";
+    var exts = ["eot", "woff", "ttf", "svg"];
+    for (var i = 0; i < exts.length; i++)
+        files.push({ src: "backgnd/" + skin + "/fonts/" + family + "." + exts[i], dest: "$enginePath$/" + family + "." + exts[i] });
+})();
+
+finalize();

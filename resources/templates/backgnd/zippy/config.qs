@@ -1,0 +1,36 @@
+// Zippy: quick and lively. The slider has two rounded corners, the bullets are segments across
+// the top that light up in turn, the arrows and the play button are joined in one control bar
+// in the bottom right corner, the captions are highlighted like marker text and the progress
+// bar streaks along the bottom. Control icons come from its own font.
+if (!params.PageBgColor)
+    params.PageBgColor = "#d7d7d7";
+
+(function () {
+    var color = params.color || "#00b8d4";
+    var c = colorChannels(color);
+    var light = (0.2126 * c[0] + 0.7152 * c[1] + 0.0722 * c[2]) / 255 > 0.6;
+    // Icons and title text on the main colour.
+    params.secondColor = light ? shade(color, -0.85) : "#ffffff";
+    // The control bar and the caption text ground: a deep, see-through shade of the colour.
+    params.thirdColor = transparent(shade(color, -0.85), 0.72);
+    // The segment of a hovered bullet.
+    params.fourthColor = transparent(color, 0.6);
+    // The faint tail of the progress streak.
+    params.color2 = transparent(color, 0);
+})();
+
+(function () {
+    var skin = "zippy", family = "lr-ctrl-" + skin;
+    params.addCss += "@font-face { font-family: \"" + family + "\"; "
+        + "src: url(\"" + family + ".eot\"); "
+        + "src: url(\"" + family + ".eot?#iefix\") format(\"embedded-opentype\"), "
+        + "url(\"" + family + ".woff\") format(\"woff\"), "
+        + "url(\"" + family + ".ttf\") format(\"truetype\"), "
+        + "url(\"" + family + ".svg#" + skin + "\") format(\"svg\"); "
+        + "font-weight: normal; font-style: normal; font-display: block; }\n";
+    var exts = ["eot", "woff", "ttf", "svg"];
+    for (var i = 0; i < exts.length; i++)
+        files.push({ src: "backgnd/" + skin + "/fonts/" + family + "." + exts[i], dest: "$enginePath$/" + family + "." + exts[i] });
+})();
+
+finalize();

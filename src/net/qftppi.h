@@ -1,0 +1,90 @@
+#pragma once
+
+#include <QObject>
+#include <QStringList>
+#include <QTimer>
+
+class QTcpSocket;
+
+namespace Lumarail {
+
+class QFtpDTP;
+
+// The protocol interpreter of QFtp: owns the control connection, sends the command lines of
+// the running command one at a time, assembles the server's replies and decides from each
+// reply code whether to go on, wait or fail. Owned by QFtp and living on its thread.
+class QFtpPI final : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum class ReplyState { Greeting, Idle, Waiting, Success, Failure };
+
+    explicit QFtpPI(QObject *parent = nullptr);
+    ~QFtpPI() override;
+
+    void connectToHost(const QString &host, quint16 port);
+    // Returns false while lines of an earlier command are still pending.
+    bool sendCommands(const QStringList &lines);
+    // Drops the remaining lines and the data transfer after a failure.
+    void clearPendingCommands();
+    // Closes the control connection after QUIT has been answered.
+    void closeConnection();
+    // Writes ABOR and drops the connection without QUIT and without signals.
+    void abortAndDrop();
+
+    bool isConnected() const;
+    QString currentCommand() const { return m_currentCmd; }
+    QFtpDTP *dtp() const { return m_dtp; }
+
+    // How long to wait for a reply, and for progress of the data connection, before the
+    // connection is given up.
+    void setReplyTimeout(int msecs) { m_replyTimeout = msecs; }
+    void setTransferTimeout(int msecs) { m_transferTimeout = msecs; }
+
+signals:
+    void connectState(int state);
+    void finished(const QString &text);
+    void error(int kind, const QString &text);
+
+private:
+    void hostFound();
+    void connected();
+    void disconnected();
+    void socketError();
+    void readyRead();
+    bool processReply();
+    void startNextCmd();
+    void dtpConnectState(int state);
+    void dtpFailed(const QString &text);
+    void timedOut();
+    void dropConnection();
+    void resetCommandState();
+    bool openDataConnection(int code);
+    bool isBusy() const;
+    QString peerName() const;
+    void armTimer(int msecs);
+
+    QTcpSocket *m_socket;
+    QFtpDTP *m_dtp;
+    QTimer m_timer;
+    int m_replyTimeout = 30000;
+    int m_transferTimeout = 30000;
+
+    QString m_replyText;
+    int m_replyCode[3] = { 0, 0, 0 };
+    bool m_inReply = false;
+    ReplyState m_replyState = ReplyState::Idle;
+    QStringList m_pendingCommands;
+    QString m_currentCmd;
+    bool m_extendedPassive = true;
+    bool m_waitForDtpOpen = false;
+    bool m_waitForDtpClose = false;
+    bool m_connecting = false;
+    bool m_transferring = false;
+    // Bumped whenever the command state is reset, so code that emitted a signal can tell
+    // that the receiver has already moved on.
+    quint64 m_generation = 0;
+};
+
+} // namespace Lumarail

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "core/filemanager.h"
+#include "net/qftp.h"
+
+#include <QByteArray>
+#include <QEventLoop>
+#include <QUrl>
+
+class QIODevice;
+
+namespace Lumarail {
+
+// Writes export files to an FTP server. Each operation blocks its caller by running a nested
+// event loop on the calling thread until a small step machine over the asynchronous client
+// has finished; one session serves all operations of a run, and a session the server has
+// dropped is opened again. Created and used by one export thread only.
+class FtpFileManager final : public FileManager
+{
+    Q_OBJECT
+
+public:
+    // url holds host, port (21 if none), user name (anonymous if empty) and the plain
+    // password; its path is not used. Remote paths given to the operations are absolute and
+    // have no trailing "/".
+    explicit FtpFileManager(const QUrl &url);
+    ~FtpFileManager() override;
+
+    bool mkpath(const QString &path) override;
+    bool putfile(const QString &path, const QByteArray &data) override;
+    bool putfile(const QString &path, const QString &localFile) override;
+    QString errorString() const override { return m_lastError; }
+
+    // The client, for its time-outs and for observing it in tests.
+    QFtp *client() { return &m_client; }
+
+private:
+    enum Mode { MakePath = 0, PutFile = 1 };
+
+    bool run(Mode mode);
+    void done1(bool error);
+    void cont1();
+    void doMkPath(bool error);
+    void doPutFile(bool error);
+    void exitLoop(int result);
+    void scheduleCont();
+
+    QFtp m_client;
+    QUrl m_url;
+    QEventLoop m_loop;
+    int m_step = 0;
+    QString m_workPath;
+    int m_attemptsLeft = 3;
+    QByteArray m_bytes;
+    QIODevice *m_device = nullptr;
+    bool m_sourceIsBytes = true;
+    Mode m_mode = MakePath;
+    // The session was taken over from an earlier operation; if it turns out to be gone, the
+    // operation starts again on a fresh one (once).
+    bool m_reusedSession = false;
+    bool m_finished = false;
+    int m_result = 0;
+    QString m_lastError;
+};
+
+} // namespace Lumarail

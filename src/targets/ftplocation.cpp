@@ -1,0 +1,134 @@
+#include "targets/ftplocation.h"
+
+#include <QRandomGenerator>
+#include <QSettings>
+#include <QtDebug>
+
+#include <cryptopp/aes.h>
+#include <cryptopp/modes.h>
+
+namespace Lumarail {
+
+constexpr int BlockSize = 16;
+
+// The marker starts with 0xFF, a byte that neither UTF-8 text nor the padding (0 to 254) can
+// hold, so its last occurrence is always the one that ends the password.
+static const QByteArray &keySign()
+{
+    static const QByteArray sign("\xff\x4c\x75\x6d\xfe\x07", 6);
+    return sign;
+}
+
+const CryptoPP::byte key[BlockSize] = { 0x3b, 0x91, 0x5e, 0xc2, 0x07, 0xaf, 0x64, 0x18, 0xd9, 0x2c,
+    0x8e, 0x45, 0xf0, 0x73, 0xb6, 0x5a };
+
+static bool cipher(QByteArray &buffer, bool encrypting)
+{
+    try {
+        auto *data = reinterpret_cast<CryptoPP::byte *>(buffer.data());
+        if (encrypting) {
+            CryptoPP::ECB_Mode<CryptoPP::AES>::Encryption aes(key, sizeof key);
+            aes.ProcessData(data, data, size_t(buffer.size()));
+        } else {
+            CryptoPP::ECB_Mode<CryptoPP::AES>::Decryption aes(key, sizeof key);
+            aes.ProcessData(data, data, size_t(buffer.size()));
+        }
+        return true;
+    } catch (const CryptoPP::Exception &e) {
+        qWarning() << "FTP password cipher failed:" << e.what();
+        return false;
+    }
+}
+
+const QString listKey = QStringLiteral("FtpList");
+
+QString encrypt(const QString &password)
+{
+    QByteArray buffer = password.toUtf8() + keySign();
+    const int padding = BlockSize - buffer.size() % BlockSize;
+    for (int i = 0; i < padding; ++i)
+        buffer.append(char(QRandomGenerator::system()->bounded(255)));
+    if (!cipher(buffer, true))
+        return QString();
+    return QString::fromLatin1(buffer.toBase64());
+}
+
+QString decrypt(const QString &text)
+{
+    const auto decoded = QByteArray::fromBase64Encoding(
+        text.toLatin1(), QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded)
+        return QString();
+    QByteArray buffer = decoded.decoded;
+    if (buffer.size() % BlockSize != 0 || !cipher(buffer, false))
+        return QString();
+    const int sign = buffer.lastIndexOf(keySign());
+    if (sign <= 0 || buffer.size() - (sign + keySign().size()) > BlockSize)
+        return QString();
+    buffer.truncate(sign);
+    const int nul = buffer.indexOf('\0');
+    if (nul >= 0)
+        buffer.truncate(nul);
+    return QString::fromUtf8(buffer);
+}
+
+FtpLocationList readFtpLocations(QSettings &settings)
+{
+    FtpLocationList locations;
+    const int count = settings.beginReadArray(listKey);
+    for (int i = 0; i < count; ++i) {
+        settings.setArrayIndex(i);
+        FtpLocation location;
+        location.name = settings.value(QStringLiteral("Name")).toString();
+        location.url.setHost(settings.value(QStringLiteral("Host")).toString());
+        location.url.setPort(settings.value(QStringLiteral("Port"), 21).toInt());
+        location.url.setUserName(
+            settings.value(QStringLiteral("User")).toString(), QUrl::DecodedMode);
+        location.url.setPassword(
+            settings.value(QStringLiteral("Password")).toString(), QUrl::DecodedMode);
+        location.passive = settings.value(QStringLiteral("Passive"), false).toBool();
+        locations.append(location);
+    }
+    settings.endArray();
+    return locations;
+}
+
+void writeFtpLocations(QSettings &settings, const FtpLocationList &locations)
+{
+    settings.remove(listKey);
+    settings.beginWriteArray(listKey, locations.size());
+    for (int i = 0; i < locations.size(); ++i) {
+        const FtpLocation &location = locations.at(i);
+        settings.setArrayIndex(i);
+        settings.setValue(QStringLiteral("Name"), location.name);
+        settings.setValue(QStringLiteral("Host"), location.url.host());
+        if (location.url.port(21) != 21)
+            settings.setValue(QStringLiteral("Port"), location.url.port());
+        const QString user = location.url.userName(QUrl::FullyDecoded);
+        if (!user.isEmpty()) {
+            settings.setValue(QStringLiteral("User"), user);
+            settings.setValue(
+                QStringLiteral("Password"), location.url.password(QUrl::FullyDecoded));
+        }
+        settings.setValue(QStringLiteral("Passive"), location.passive);
+    }
+    settings.endArray();
+}
+
+QString ftpHostFromInput(const QString &text)
+{
+    QString host = text.trimmed();
+    if (host.startsWith(QLatin1String("ftp://"), Qt::CaseInsensitive))
+        host.remove(0, 6);
+    return host;
+}
+
+int ftpPortFromInput(const QString &text)
+{
+    bool ok = false;
+    const int port = text.trimmed().toInt(&ok, 10);
+    // Out of range would make the URL invalid and lose the whole location.
+    return ok && port > 0 && port <= 65535 ? port : 21;
+}
+
+} // namespace Lumarail

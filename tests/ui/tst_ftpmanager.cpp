@@ -1,0 +1,302 @@
+#include "../net/fakeftpserver.h"
+#include "ui/ftpmanager.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTest>
+#include <QTimer>
+
+using namespace Lumarail;
+
+namespace {
+
+FtpLocation location(const QString &name, const QString &host, int port, const QString &user,
+    const QString &password)
+{
+    FtpLocation result;
+    result.name = name;
+    result.url.setHost(host);
+    result.url.setPort(port);
+    result.url.setUserName(user, QUrl::DecodedMode);
+    result.url.setPassword(encrypt(password), QUrl::DecodedMode);
+    return result;
+}
+
+// Accepts the next message box and keeps its text.
+class MessageBoxCatcher : public QObject
+{
+public:
+    MessageBoxCatcher()
+    {
+        m_timer.setInterval(20);
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                texts << box->text();
+                box->accept();
+            }
+        });
+        m_timer.start();
+    }
+    QStringList texts;
+
+private:
+    QTimer m_timer;
+};
+
+// Replaces the text as a user would (the field is marked modified); insert() also takes text
+// that key clicks cannot produce.
+void typeInto(QLineEdit *edit, const QString &text)
+{
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    edit->insert(text);
+    QVERIFY(edit->isModified());
+}
+
+} // namespace
+
+class TestFtpManager : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void showingListsLocationsAndSelectsTheFirst();
+    void untouchedPasswordKeepsTheStoredOne();
+    void editsReachTheListOnRowChange();
+    void serverSchemeIsDropped_data();
+    void serverSchemeIsDropped();
+    void incompleteNewRowDisappears_data();
+    void incompleteNewRowDisappears();
+    void newRowWithServerOnlyKeepsTheDefaultName();
+    void completeNewRowIsAppended();
+    void deleteRemovesAndLoadsTheNextRow();
+    void testButtonReportsTheOutcome_data();
+    void testButtonReportsTheOutcome();
+
+private:
+    template <typename T>
+    T *child(const char *name)
+    {
+        return m_dialog->findChild<T *>(QLatin1String(name));
+    }
+
+    FtpLocationList m_locations;
+    std::unique_ptr<FtpManager> m_dialog;
+};
+
+void TestFtpManager::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+}
+
+void TestFtpManager::init()
+{
+    m_locations = { location(QStringLiteral("Home"), QStringLiteral("home.example"), 2121,
+                        QStringLiteral("me"), QStringLiteral("first pw")),
+        location(QStringLiteral("Work"), QStringLiteral("work.example"), 21, QString(),
+            QStringLiteral("second pw")) };
+    m_dialog = std::make_unique<FtpManager>();
+    m_dialog->setLocations(&m_locations);
+    m_dialog->show();
+}
+
+void TestFtpManager::cleanup()
+{
+    m_dialog.reset();
+}
+
+void TestFtpManager::showingListsLocationsAndSelectsTheFirst()
+{
+    auto *list = child<QListWidget>("ftpListWidget");
+    QCOMPARE(m_dialog->windowTitle(), QStringLiteral("FTP Location Manager"));
+    QCOMPARE(m_dialog->size(), QSize(682, 363));
+    QCOMPARE(list->count(), 2);
+    QCOMPARE(list->item(1)->text(), QStringLiteral("Work"));
+    QCOMPARE(list->currentRow(), 0);
+    QCOMPARE(child<QLineEdit>("edLocationName")->text(), QStringLiteral("Home"));
+    QCOMPARE(child<QLineEdit>("edFtp")->text(), QStringLiteral("home.example"));
+    QCOMPARE(child<QLineEdit>("edPort")->text(), QStringLiteral("2121"));
+    QCOMPARE(child<QLineEdit>("edUser")->text(), QStringLiteral("me"));
+    QCOMPARE(child<QLineEdit>("edPassw")->text(), QString(12, QLatin1Char(' ')));
+    QCOMPARE(child<QLineEdit>("edPassw")->echoMode(), QLineEdit::Password);
+    auto *passive = child<QCheckBox>("cbPassive");
+    QVERIFY(passive->isChecked());
+    QVERIFY(!passive->isEnabled());
+}
+
+void TestFtpManager::untouchedPasswordKeepsTheStoredOne()
+{
+    const FtpLocationList before = m_locations;
+    auto *list = child<QListWidget>("ftpListWidget");
+    list->setCurrentRow(1);
+    list->setCurrentRow(0);
+    m_dialog->accept();
+    QCOMPARE(m_locations, before);
+}
+
+void TestFtpManager::editsReachTheListOnRowChange()
+{
+    typeInto(child<QLineEdit>("edUser"), QStringLiteral("someone"));
+    typeInto(child<QLineEdit>("edPassw"), QStringLiteral("n\u00e9w secret"));
+    typeInto(child<QLineEdit>("edPort"), QStringLiteral("not a port"));
+    typeInto(child<QLineEdit>("edLocationName"), QStringLiteral("   "));
+    child<QListWidget>("ftpListWidget")->setCurrentRow(1);
+    const FtpLocation &home = m_locations.at(0);
+    QCOMPARE(home.name, QStringLiteral("Home")); // a blank name is ignored
+    QCOMPARE(home.url.userName(), QStringLiteral("someone"));
+    QCOMPARE(home.url.port(), 21);
+    QCOMPARE(decrypt(home.url.password(QUrl::FullyDecoded)), QStringLiteral("n\u00e9w secret"));
+    QVERIFY(!home.url.password().contains(QStringLiteral("secret")));
+    QCOMPARE(child<QLineEdit>("edLocationName")->text(), QStringLiteral("Work"));
+}
+
+void TestFtpManager::serverSchemeIsDropped_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("host");
+    QTest::newRow("lower case") << QStringLiteral("ftp://files.example")
+                                << QStringLiteral("files.example");
+    QTest::newRow("mixed case") << QStringLiteral(" FtP://files.example ")
+                                << QStringLiteral("files.example");
+    QTest::newRow("without") << QStringLiteral("files.example") << QStringLiteral("files.example");
+}
+
+void TestFtpManager::serverSchemeIsDropped()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, host);
+    typeInto(child<QLineEdit>("edFtp"), typed);
+    m_dialog->accept();
+    QCOMPARE(m_locations.at(0).url.host(), host);
+}
+
+void TestFtpManager::incompleteNewRowDisappears_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<bool>("byClose");
+    QTest::newRow("nothing typed, other row") << QString() << QString() << false;
+    QTest::newRow("name only, other row") << QStringLiteral("Named") << QString() << false;
+    QTest::newRow("nothing typed, closed") << QString() << QString() << true;
+}
+
+void TestFtpManager::incompleteNewRowDisappears()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, server);
+    QFETCH(bool, byClose);
+    auto *list = child<QListWidget>("ftpListWidget");
+    child<QPushButton>("btnNewFtp")->click();
+    QCOMPARE(list->count(), 3);
+    QCOMPARE(list->currentRow(), 2);
+    QCOMPARE(child<QLineEdit>("edLocationName")->text(), QStringLiteral("New location"));
+    QCOMPARE(child<QLineEdit>("edPort")->text(), QStringLiteral("21"));
+    // The default name is only a placeholder: it must be typed to count.
+    typeInto(child<QLineEdit>("edLocationName"), name);
+    if (!server.isEmpty())
+        typeInto(child<QLineEdit>("edFtp"), server);
+    if (byClose)
+        child<QPushButton>("btnClose")->click();
+    else
+        list->setCurrentRow(0);
+    QCOMPARE(m_locations.size(), 2);
+    QCOMPARE(list->count(), 2);
+    if (!byClose)
+        QCOMPARE(child<QLineEdit>("edLocationName")->text(), QStringLiteral("Home"));
+}
+
+void TestFtpManager::newRowWithServerOnlyKeepsTheDefaultName()
+{
+    child<QPushButton>("btnNewFtp")->click();
+    typeInto(child<QLineEdit>("edFtp"), QStringLiteral("srv"));
+    child<QPushButton>("btnClose")->click();
+    QCOMPARE(m_locations.size(), 3);
+    QCOMPARE(m_locations.last().name, QStringLiteral("New location"));
+    QCOMPARE(m_locations.last().url.host(), QStringLiteral("srv"));
+    QCOMPARE(m_locations.last().url.port(), 21);
+}
+
+void TestFtpManager::completeNewRowIsAppended()
+{
+    auto *list = child<QListWidget>("ftpListWidget");
+    child<QPushButton>("btnNewFtp")->click();
+    typeInto(child<QLineEdit>("edLocationName"), QStringLiteral("Third"));
+    typeInto(child<QLineEdit>("edFtp"), QStringLiteral("ftp://third.example"));
+    typeInto(child<QLineEdit>("edPort"), QStringLiteral("2100"));
+    typeInto(child<QLineEdit>("edUser"), QStringLiteral("u3"));
+    typeInto(child<QLineEdit>("edPassw"), QStringLiteral("pw3"));
+    // A second new row first commits the finished one.
+    child<QPushButton>("btnNewFtp")->click();
+    QCOMPARE(m_locations.size(), 3);
+    QCOMPARE(list->count(), 4);
+    QCOMPARE(list->item(2)->text(), QStringLiteral("Third"));
+    QCOMPARE(list->currentRow(), 3);
+    const FtpLocation &third = m_locations.at(2);
+    QCOMPARE(third.url.host(), QStringLiteral("third.example"));
+    QCOMPARE(third.url.port(), 2100);
+    QCOMPARE(third.url.userName(), QStringLiteral("u3"));
+    QCOMPARE(decrypt(third.url.password(QUrl::FullyDecoded)), QStringLiteral("pw3"));
+    QVERIFY(third.passive);
+    list->setCurrentRow(2);
+    QCOMPARE(list->count(), 3);
+    QCOMPARE(child<QLineEdit>("edFtp")->text(), QStringLiteral("third.example"));
+}
+
+void TestFtpManager::deleteRemovesAndLoadsTheNextRow()
+{
+    auto *list = child<QListWidget>("ftpListWidget");
+    child<QPushButton>("btnDeleteFtp")->click();
+    QCOMPARE(m_locations.size(), 1);
+    QCOMPARE(m_locations.first().name, QStringLiteral("Work"));
+    QCOMPARE(list->count(), 1);
+    QCOMPARE(list->currentRow(), 0);
+    QCOMPARE(child<QLineEdit>("edLocationName")->text(), QStringLiteral("Work"));
+    child<QPushButton>("btnDeleteFtp")->click();
+    QVERIFY(m_locations.isEmpty());
+    QCOMPARE(list->count(), 0);
+    QCOMPARE(child<QLineEdit>("edLocationName")->text(), QString());
+    // Nothing left to delete.
+    child<QPushButton>("btnDeleteFtp")->click();
+    QVERIFY(m_locations.isEmpty());
+}
+
+void TestFtpManager::testButtonReportsTheOutcome_data()
+{
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("accepted") << QStringLiteral("right pw") << QStringLiteral("Connection ok");
+    QTest::newRow("refused") << QStringLiteral("wrong pw")
+                             << QStringLiteral("Unable to connect to the FTP server\n"
+                                               "Login failed:\nLogin incorrect.");
+}
+
+void TestFtpManager::testButtonReportsTheOutcome()
+{
+    QFETCH(QString, password);
+    QFETCH(QString, message);
+    FakeFtpServer server;
+    server.password = QStringLiteral("right pw");
+    typeInto(child<QLineEdit>("edFtp"), QStringLiteral("127.0.0.1"));
+    typeInto(child<QLineEdit>("edPort"), QString::number(server.port()));
+    typeInto(child<QLineEdit>("edPassw"), password);
+    MessageBoxCatcher catcher;
+    child<QPushButton>("btnTestFtp")->click();
+    QTRY_COMPARE_WITH_TIMEOUT(catcher.texts.size(), 1, 10000);
+    QCOMPARE(catcher.texts.first(), message);
+    QCOMPARE(server.commandsOf({ QStringLiteral("USER"), QStringLiteral("PASS") }),
+        (QStringList { QStringLiteral("USER me"), QStringLiteral("PASS ") + password }));
+    // The test commits the edits.
+    QCOMPARE(m_locations.first().url.host(), QStringLiteral("127.0.0.1"));
+    QCOMPARE(m_locations.first().url.port(), int(server.port()));
+}
+
+QTEST_MAIN(TestFtpManager)
+#include "tst_ftpmanager.moc"
