@@ -228,24 +228,28 @@ describe('options, page structure and user text', { concurrency: 2 }, () => {
                     pictures: three, skin, size: '800x450', set: { ...FAST, AutoPlay: 'false', descriptionPos: pos },
                     slides: [{ title: 'North', descr: 'Cold water' }, { title: 'South' }, { descr: 'Only words' }],
                 });
-                const page = await openPage(context, file);
-                await page.waitForTimeout(DURATION + 700);
-                const boxes = await page.evaluate(() => {
-                    const r = e => { const b = e.getBoundingClientRect(); return { left: b.left, right: b.right, top: b.top, bottom: b.bottom, cx: (b.left + b.right) / 2, cy: (b.top + b.bottom) / 2 }; };
-                    const labels = [...document.querySelectorAll('.lumrow1 .lr_description label')];
-                    return {
-                        ul: r(document.querySelector('.lumrow1 > ul')),
-                        caption: r(labels[0]),
-                        visible: labels.filter(l => getComputedStyle(l).visibility === 'visible' && getComputedStyle(l).opacity === '1').map(l => l.className),
-                        text: labels[0].textContent,
-                    };
-                });
-                assert.deepEqual(boxes.visible, ['num0'], pos);
-                assert.equal(boxes.text, 'NorthCold water');
-                assert.ok(inPlace(boxes.caption, boxes.ul), `${pos}: caption at ${JSON.stringify(boxes.caption)} in ${JSON.stringify(boxes.ul)}`);
-                await page.locator('.lumrow1').screenshot({ path: path.join(outputDir, `${skin}-description-${pos}.png`) });
-                assertNoProblems(page);
-                await page.close();
+                // Reduced motion must not move the caption out of its place either.
+                for (const reducedMotion of ['no-preference', 'reduce']) {
+                    const page = await openPage(context, file, { reducedMotion });
+                    await page.waitForTimeout(DURATION + 700);
+                    const boxes = await page.evaluate(() => {
+                        const r = e => { const b = e.getBoundingClientRect(); return { left: b.left, right: b.right, top: b.top, bottom: b.bottom, cx: (b.left + b.right) / 2, cy: (b.top + b.bottom) / 2 }; };
+                        const labels = [...document.querySelectorAll('.lumrow1 .lr_description label')];
+                        return {
+                            ul: r(document.querySelector('.lumrow1 > ul')),
+                            caption: r(labels[0]),
+                            visible: labels.filter(l => getComputedStyle(l).visibility === 'visible' && getComputedStyle(l).opacity === '1').map(l => l.className),
+                            text: labels[0].textContent,
+                        };
+                    });
+                    assert.deepEqual(boxes.visible, ['num0'], pos);
+                    assert.equal(boxes.text, 'NorthCold water');
+                    assert.ok(inPlace(boxes.caption, boxes.ul), `${pos}, ${reducedMotion}: caption at ${JSON.stringify(boxes.caption)} in ${JSON.stringify(boxes.ul)}`);
+                    if (reducedMotion === 'no-preference')
+                        await page.locator('.lumrow1').screenshot({ path: path.join(outputDir, `${skin}-description-${pos}.png`) });
+                    assertNoProblems(page);
+                    await page.close();
+                }
             }
         });
     }
