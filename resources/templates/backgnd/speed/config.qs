@@ -1,6 +1,7 @@
-// Speed: a racing livery. The frame has two cut corners and a stripe in the accent colour, the
-// arrows are slanted tabs with double chevrons, the bullets slanted dashes, the caption two
-// slanted bands and the progress bar a striped strip. Control icons come from its own font.
+// Speed: a racing livery. The frame has two cut corners and twin stripes in the accent colour,
+// the arrows are slanted tabs with double chevrons, the bullets a row of chevrons that light up
+// in turn, the caption two slanted bands and the progress bar a streak that runs hot at its
+// head. Control icons come from its own font.
 if (!params.PageBgColor)
     params.PageBgColor = "#d7d7d7";
 
@@ -10,7 +11,7 @@ if (!params.PageBgColor)
     var lum = (0.2126 * c[0] + 0.7152 * c[1] + 0.0722 * c[2]) / 255;
     // Icons and title text on the accent colour.
     params.secondColor = lum > 0.5 ? "#111111" : "#ffffff";
-    // The accent under the pointer and the second colour of the progress stripes.
+    // The accent under the pointer.
     params.thirdColor = shade(color, lum > 0.5 ? -0.2 : 0.22);
     // The carbon band of the caption text and of the play button; an accent that is itself
     // nearly black gets a light band instead, so that the two bands stay apart.
@@ -18,6 +19,8 @@ if (!params.PageBgColor)
     params.fourthColor = dark ? "rgba(250,250,250,0.92)" : "rgba(17,17,17,0.86)";
     params.color2 = dark ? "#111111" : "#ffffff";
     params.bandAccent = dark ? "#111111" : color;
+    // The tail of the progress streak.
+    params.streakTail = transparent(color, 0);
     // The cut of the frame's corners.
     params.cornerCut = params.noFrame ? 0 : 28;
 })();
