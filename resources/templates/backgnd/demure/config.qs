@@ -1,6 +1,7 @@
-// Demure: the picture sits in a paper mat with a hairline, like a print in a passe-partout.
-// Small paper plaques carry the thin control icons, rings serve as bullets and the caption is
-// a paper card with a rule in the accent colour. Control icons come from its own font.
+// Demure: the picture sits in a double mat, paper outside and a narrow mat in the accent colour
+// inside, like a framed print. Small paper plaques carry the thin control icons, rings serve
+// as bullets and the caption is a paper card with a rule in the accent colour. Control icons
+// come from its own font.
 if (!params.PageBgColor)
     params.PageBgColor = "#d7d7d7";
 
@@ -13,7 +14,7 @@ if (!params.PageBgColor)
     // Paper: a faint tint of the colour, used by the mat, the plaques and the caption card.
     params.thirdColor = shade(color, 0.92);
     params.fourthColor = transparent(params.thirdColor, 0.93);
-    // The hairline between mat and picture.
+    // The hairline between the inner mat and the picture.
     params.color2 = transparent(shade(color, -0.6), 0.28);
     params.matWidth = params.noFrame ? 0 : 10;
 })();
