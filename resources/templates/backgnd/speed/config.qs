@@ -1,7 +1,7 @@
 // Speed: a racing livery. The frame has two cut corners and twin stripes in the accent colour,
 // the arrows are slanted tabs with double chevrons, the bullets a row of chevrons that light up
-// in turn, the caption two slanted bands and the progress bar a streak that runs hot at its
-// head. Control icons come from its own font.
+// in turn, the caption two slanted bands and the progress bar a chequered flag. Control icons
+// come from its own font.
 if (!params.PageBgColor)
     params.PageBgColor = "#d7d7d7";
 
@@ -19,8 +19,6 @@ if (!params.PageBgColor)
     params.fourthColor = dark ? "rgba(250,250,250,0.92)" : "rgba(17,17,17,0.86)";
     params.color2 = dark ? "#111111" : "#ffffff";
     params.bandAccent = dark ? "#111111" : color;
-    // The tail of the progress streak.
-    params.streakTail = transparent(color, 0);
     // The cut of the frame's corners.
     params.cornerCut = params.noFrame ? 0 : 28;
 })();
