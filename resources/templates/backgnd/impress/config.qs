@@ -1,6 +1,6 @@
 // Impress: a gallery piece. The picture hangs in a burnished metal frame in the accent colour,
 // the arrows and the play button are small framed plaques with a gilt line, the bullets are
-// roman numerals and the caption is a dark plate with a double rule and an italic title.
+// slender columns and the caption is a dark plate with a double rule and an italic title.
 // Control icons come from its own font.
 if (!params.PageBgColor)
     params.PageBgColor = "#d7d7d7";
