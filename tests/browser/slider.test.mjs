@@ -13,7 +13,7 @@ import { HtmlValidate } from 'html-validate';
 import { validate as validateCss } from 'csstree-validator';
 import {
     checkedRadio, clickVisible, exportSlider, launchBrowser, makePictures, moveAway, openPage,
-    clockPace, outputDir, seek, shownSlide, waitForSlide, watchAutoplay, watchSlides,
+    clockPace, outputDir, seek, shownSlide, waitForSlide, watchAutoplay,
 } from './support.mjs';
 
 const SKINS = ['utter', 'basic'];
@@ -93,9 +93,9 @@ describe('every effect in both skins', { concurrency: 2 }, () => {
                 // Autoplay follows the slide order at the configured pace, in real time...
                 const pace = await clockPace(page, "1", 1500);
                 assert.ok(pace > 0.8 && pace < 1.2, `autoplay clock pace ${pace}`);
-                const live = await watchAutoplay(page, { span: 2 * TURN, turn: TURN, delay: DELAY, count: 3 });
+                const live = await watchAutoplay(page, { need: 3, timeout: 20 * TURN, turn: TURN, delay: DELAY, count: 3 });
                 assert.deepEqual(live.wrong, [], 'the screen follows the autoplay clock');
-                assert.ok(live.seen.length >= 2, `autoplay moves on: ${live.seen} (clock at ${live.looks})`);
+                assert.ok(live.seen.length >= 3, `autoplay moves on: ${live.seen} (clock at ${live.looks})`);
                 // ...and by the animation clock: the first slide is on show from the start, and
                 // slide k in the middle of its turn.
                 const timing = await page.evaluate(() => {
@@ -139,7 +139,7 @@ describe('every effect in both skins', { concurrency: 2 }, () => {
                 // Play starts the slideshow again.
                 await clickControl(page, '.lr_play_pause .lr_play');
                 assert.equal(await checkedRadio(page), 'lr_play1');
-                const resumed = await watchAutoplay(page, { span: 2 * TURN, turn: TURN, delay: DELAY, count: 3 });
+                const resumed = await watchAutoplay(page, { need: 2, timeout: 20 * TURN, turn: TURN, delay: DELAY, count: 3 });
                 assert.deepEqual(resumed.wrong, [], 'after play the screen follows the clock');
                 assert.ok(resumed.seen.length >= 2, `after play the slides move on: ${resumed.seen} (clock at ${resumed.looks})`);
                 assertNoProblems(page);
@@ -274,8 +274,9 @@ describe('options, page structure and user text', { concurrency: 2 }, () => {
         await clickControl(page, '.lr_bullets .num1', '1');
         await waitForSlide(page, 1, { suffix: '1', timeout: SETTLE });
         assert.equal(await checkedRadio(page, '2'), 'lr_play2', 'the second slider still plays');
-        const seen = await watchSlides(page, 3 * TURN, '2');
-        assert.ok(seen.length >= 2, `the second slider moves on: ${seen}`);
+        const other = await watchAutoplay(page, { need: 2, timeout: 20 * TURN, turn: TURN, delay: DELAY, count: 3, suffix: '2', pictures: [2, 1, 0] });
+        assert.deepEqual(other.wrong, []);
+        assert.ok(other.seen.length >= 2, `the second slider moves on: ${other.seen}`);
         assert.equal(await shownSlide(page, '1'), 1, 'the first slider stays where it was put');
         await hoverSlider(page, '2');
         await clickControl(page, '.lr_bullets .num0', '2');

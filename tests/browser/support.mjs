@@ -153,46 +153,42 @@ export async function waitForSlide(page, index, { suffix = '1', timeout = 2000 }
     throw new Error(`slide ${index} did not show within ${timeout} ms (last seen: ${last})`);
 }
 
-// Records the order in which slides come on screen during `duration` ms.
-export async function watchSlides(page, duration, suffix = '1') {
-    const seen = [];
-    const end = Date.now() + duration;
-    while (Date.now() < end) {
-        const shown = await shownSlide(page, suffix);
-        if (shown >= 0 && seen[seen.length - 1] !== shown)
-            seen.push(shown);
-        await page.waitForTimeout(40);
-    }
-    return seen;
-}
-
 // Watches a playing slider and compares the screen with the autoplay clock (the first slide's
 // animation, which runs from the moment play was selected). For each look every animation is
 // held while the screen is read, so that picture and clock belong together even on a busy
 // machine; in between the slider runs freely for `step` ms. Slide k must be on show whenever
-// the clock stands inside k's stay, between two transitions. Runs until the clock has gone
-// `span` ms further, and returns the slides seen that way and any mismatches.
-export async function watchAutoplay(page, { span, turn, delay, count, suffix = '1', step = 150 }) {
-    const hold = () => page.evaluate(s => {
+// the clock stands inside k's stay, between two transitions. Runs until `need` changes of slide
+// were seen that way (or `timeout` ms passed), and returns the slides seen, any mismatches and
+// the clock times looked at. `pictures` maps a slide to the test picture it shows.
+export async function watchAutoplay(page, { need, timeout, turn, delay, count, suffix = '1', step = 150, pictures = null }) {
+    // Pausing and playing take effect with the next frame, which may be slow to come on a busy
+    // machine: wait for it each time, or the slider would never run between two looks.
+    const hold = () => page.evaluate(async s => {
+        const all = document.getAnimations();
+        all.forEach(a => a.pause());
+        await Promise.all(all.map(a => a.ready));
         // Setting the time again makes the held frame the one drawn next.
-        document.getAnimations().forEach(a => { a.pause(); a.currentTime = a.currentTime; });
+        all.forEach(a => { a.currentTime = a.currentTime; });
         return document.querySelector(`.lumrow${s} > ul > .num0`).getAnimations().find(a => a.animationName)?.currentTime ?? null;
     }, suffix);
-    const release = () => page.evaluate(() => document.getAnimations().forEach(a => a.play()));
+    const release = () => page.evaluate(async () => {
+        const all = document.getAnimations();
+        all.forEach(a => a.play());
+        await Promise.all(all.map(a => a.ready));
+    });
     const seen = [], wrong = [], looks = [];
-    const start = await hold();
-    await release();
-    const wallEnd = Date.now() + 10 * span;
-    for (;;) {
+    const deadline = Date.now() + timeout;
+    while (seen.length < need && Date.now() < deadline) {
         await page.waitForTimeout(step);
         const time = await hold();
-        if (time === null || time - start > span || Date.now() > wallEnd) {
+        if (time === null) {
             await release();
             break;
         }
         looks.push(Math.round(time));
         if (time % turn >= 10 && time % turn <= delay - 10) {
-            const expected = Math.floor(time / turn) % count;
+            const slide = Math.floor(time / turn) % count;
+            const expected = pictures ? pictures[slide] : slide;
             const shown = await shownSlide(page, suffix);
             if (shown !== expected)
                 wrong.push(`${Math.round(time)} ms: slide ${shown} instead of ${expected}`);
@@ -215,7 +211,11 @@ export async function clockPace(page, suffix = '1', wait = 1000) {
 
 // Moves every animation of the page to `time` ms after its start and holds it there.
 export async function seek(page, time) {
-    await page.evaluate(t => document.getAnimations().forEach(a => { a.pause(); a.currentTime = t; }), time);
+    await page.evaluate(async t => {
+        const all = document.getAnimations();
+        all.forEach(a => { a.pause(); a.currentTime = t; });
+        await Promise.all(all.map(a => a.ready));
+    }, time);
 }
 
 export async function checkedRadio(page, suffix = '1') {
