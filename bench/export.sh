@@ -31,6 +31,11 @@ project="$work/bench.lumrp"
 "$lumarail" new "$project" "${jpegs[@]}" "$photos"/extra*.png --size 960x540 \
     --set ImageQuality=85 --set ImageShrink2=true --set ImageStretch=false \
     --set ImageFillColor='#202020' --set ShowTooltips=true >/dev/null
+# The same 24 JPEGs that the peers get, without the PNG extras.
+jpeg_project="$work/bench-jpeg.lumrp"
+"$lumarail" new "$jpeg_project" "${jpegs[@]}" --size 960x540 \
+    --set ImageQuality=85 --set ImageShrink2=true --set ImageStretch=false \
+    --set ImageFillColor='#202020' --set ShowTooltips=true >/dev/null
 
 seconds() { # prints the wall time of a command in seconds
     local start end
@@ -41,22 +46,25 @@ seconds() { # prints the wall time of a command in seconds
 }
 median() { printf '%s\n' "$@" | sort -g | awk '{a[NR]=$1} END {print (NR%2) ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2}'; }
 
-lum_all=(); lum_one=(); vips=(); magick=()
+lum_all=(); lum_one=(); lum_jpeg=(); vips=(); magick=()
 for r in $(seq 1 "$rounds"); do
     rm -rf "$work/out-lum" "$work/out-vips" "$work/out-magick"
     mkdir -p "$work/out-vips" "$work/out-magick"
     a=$(seconds "$lumarail" export "$project" --out "$work/out-lum")
     rm -rf "$work/out-lum"
     b=$(seconds env LUMARAIL_EXPORT_THREADS=1 "$lumarail" export "$project" --out "$work/out-lum")
+    rm -rf "$work/out-lum"
+    j=$(seconds "$lumarail" export "$jpeg_project" --out "$work/out-lum")
     c=$(seconds vipsthumbnail "${jpegs[@]}" -s 960x540 -o "$work/out-vips/%s.jpg[Q=85]")
     d=$(seconds bash -c 'for f in "$@"; do convert "$f" -auto-orient -resize 960x540 -quality 85 "'"$work"'/out-magick/$(basename "$f")"; done' _ "${jpegs[@]}")
-    printf 'round %d: lumarail %.2fs  lumarail 1 worker %.2fs  vipsthumbnail %.2fs  convert loop %.2fs\n' "$r" "$a" "$b" "$c" "$d"
-    lum_all+=("$a"); lum_one+=("$b"); vips+=("$c"); magick+=("$d")
+    printf 'round %d: lumarail %.2fs  lumarail 1 worker %.2fs  lumarail JPEGs only %.2fs  vipsthumbnail %.2fs  convert loop %.2fs\n' "$r" "$a" "$b" "$j" "$c" "$d"
+    lum_all+=("$a"); lum_one+=("$b"); lum_jpeg+=("$j"); vips+=("$c"); magick+=("$d")
 done
-ma=$(median "${lum_all[@]}"); mb=$(median "${lum_one[@]}"); mc=$(median "${vips[@]}"); md=$(median "${magick[@]}")
+ma=$(median "${lum_all[@]}"); mb=$(median "${lum_one[@]}"); mj=$(median "${lum_jpeg[@]}"); mc=$(median "${vips[@]}"); md=$(median "${magick[@]}")
 printf '\nmedians over %d rounds (24 JPEGs of 4000x3000, 2 PNG extras for lumarail only):\n' "$rounds"
 printf '  lumarail export          %.2fs  = %.2fx vipsthumbnail, %.1fx faster than the convert loop\n' "$ma" "$(echo "$ma / $mc" | bc -l)" "$(echo "$md / $ma" | bc -l)"
 printf '  lumarail export, 1 worker %.2fs = %.2fx vipsthumbnail\n' "$mb" "$(echo "$mb / $mc" | bc -l)"
+printf '  lumarail, JPEGs only     %.2fs = %.2fx vipsthumbnail, %.1fx faster than the convert loop\n' "$mj" "$(echo "$mj / $mc" | bc -l)" "$(echo "$md / $mj" | bc -l)"
 printf '  vipsthumbnail            %.2fs\n' "$mc"
 printf '  convert loop             %.2fs\n' "$md"
 rm -rf "$work/out-lum"
