@@ -9,6 +9,8 @@ namespace Lumarail {
 namespace {
 QScriptValue scriptValue(QScriptEngine &engine, const QVariant &value)
 {
+    if (isNumber(value))
+        return QScriptValue(value.toDouble());
     switch (value.userType()) {
     case QMetaType::UnknownType:
         return QScriptValue(QScriptValue::UndefinedValue);
@@ -16,19 +18,6 @@ QScriptValue scriptValue(QScriptEngine &engine, const QVariant &value)
         return QScriptValue(value.toBool());
     case QMetaType::QString:
         return QScriptValue(value.toString());
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-    case QMetaType::Float:
-    case QMetaType::Double:
-        return QScriptValue(value.toDouble());
     case QMetaType::QVariantList:
     case QMetaType::QStringList: {
         const QVariantList list = value.toList();

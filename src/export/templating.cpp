@@ -112,7 +112,7 @@ QString templating(QScriptEngine &engine, QString &text, const QString &fileName
     return error;
 }
 
-QString variantText(const QVariant &value)
+bool isNumber(const QVariant &value)
 {
     switch (value.userType()) {
     case QMetaType::Int:
@@ -127,11 +127,18 @@ QString variantText(const QVariant &value)
     case QMetaType::UChar:
     case QMetaType::Float:
     case QMetaType::Double:
-        // QString::asprintf formats like C's "%.15g" but ignores the process locale.
-        return QString::asprintf("%.15g", value.toDouble());
+        return true;
     default:
-        return value.toString();
+        return false;
     }
+}
+
+QString variantText(const QVariant &value)
+{
+    // QString::asprintf formats like C's "%.15g" but ignores the process locale.
+    if (isNumber(value))
+        return QString::asprintf("%.15g", value.toDouble());
+    return value.toString();
 }
 
 void substituteVars(const QMap<QString, QVariant> &vars, QString &text)

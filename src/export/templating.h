@@ -25,6 +25,8 @@ void substituteVars(const QMap<QString, QVariant> &vars, QString &text);
 void substitutePath(const QMap<QString, QVariant> &paths, const QString &dir, QString &text);
 // The text form used by substituteVars for one value.
 QString variantText(const QVariant &value);
+// True for the integer and floating-point variant types (both reach scripts as numbers).
+bool isNumber(const QVariant &value);
 
 // Runs a script file in engine; empty on success, else fileError of the reason and the file.
 QString evalScript(QScriptEngine *engine, const QString &fileName);
