@@ -18,7 +18,8 @@ endfunction()
 # One static library per layer: lumarail_add_layer(core LINKS Qt5::Core ...)
 function(lumarail_add_layer layer)
     cmake_parse_arguments(ARG "" "" "LINKS;PUBLIC_LINKS" ${ARGN})
-    file(GLOB sources CONFIGURE_DEPENDS
+    # Recursive, so a layer can group its files in sub-folders (ui/dialogs, ui/views, ...).
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS
         ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/*.ui)
     set(target lumarail_${layer})
     add_library(${target} STATIC ${sources})
