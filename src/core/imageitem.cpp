@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMutexLocker>
+#include <QRegularExpression>
 #include <QTransform>
 #include <QUrl>
 #include <QXmlStreamReader>
@@ -32,7 +33,12 @@ ImageItem::~ImageItem() = default;
 void ImageItem::save(QXmlStreamWriter &writer, const QString &baseFolder) const
 {
     QString location = m_url;
-    if (isLocalFile(location)) {
+    static const QRegularExpression schemeOrDrive(QStringLiteral("^\\w+:"));
+    // A missing picture keeps the form the project would give it if it were there, so a
+    // project that is moved with its pictures finds them again.
+    const bool missingLocal = isMissing() && QDir::isAbsolutePath(location)
+        && !schemeOrDrive.match(location).hasMatch();
+    if (isLocalFile(location) || missingLocal) {
         const QString absolute = QFileInfo(localPath(location)).absoluteFilePath();
         location = baseFolder.isEmpty() ? absolute : QDir(baseFolder).relativeFilePath(absolute);
     }
@@ -128,6 +134,18 @@ qint64 ImageItem::size() const
 {
     QMutexLocker locker(&m_lock);
     return m_size;
+}
+
+bool ImageItem::isMissing() const
+{
+    QMutexLocker locker(&m_lock);
+    return m_missing;
+}
+
+void ImageItem::setMissing(bool missing)
+{
+    QMutexLocker locker(&m_lock);
+    m_missing = missing;
 }
 
 void ImageItem::setThumbnail(const QImage &thumb, const QDateTime &date, qint64 size)

@@ -53,6 +53,11 @@ public:
     Rotate rotation() const;
     QDateTime date() const;
     qint64 size() const;
+    // True when the picture was not found where the project says it is (a moved or deleted
+    // file, an address that is no local file). The slide keeps its texts and stays in the
+    // list; an export refuses to run until it is found again.
+    bool isMissing() const;
+    void setMissing(bool missing);
 
 protected:
     void setThumbnail(const QImage &thumb, const QDateTime &date, qint64 size);
@@ -69,6 +74,7 @@ private:
     QDateTime m_date;
     Rotate m_rotation;
     qint64 m_size = 0;
+    bool m_missing = false;
 };
 
 using ImageItemPtr = QSharedPointer<ImageItem>;

@@ -31,6 +31,8 @@ void LocalImage::createThumb(const QSize &size)
             thumb = image.scaled(size, Qt::KeepAspectRatio, OSImage::HighQuality);
     }
     const QFileInfo info(path);
+    // The file may have come back (or gone) since the project was opened.
+    setMissing(!info.isFile());
     setThumbnail(thumb, info.lastModified(), info.size());
 }
 

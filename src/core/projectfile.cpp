@@ -310,13 +310,12 @@ bool Gallery::loadGallery25(QXmlStreamReader &reader, const QString &projectFold
                     continue;
                 if (relative && !schemeOrDrive.match(location).hasMatch())
                     location = QDir::cleanPath(QDir(projectFolder).absoluteFilePath(location));
-                if (isLocalFile(location)) {
-                    auto item = ImageItemPtr(new LocalImage(location));
-                    item->load(reader);
-                    m_images.insert(item);
-                } else {
-                    xmlSkipElement(reader);
-                }
+                // A picture that is not where the project says keeps its slide, texts and
+                // place; the list shows it as missing and an export names it.
+                auto item = ImageItemPtr(new LocalImage(location));
+                item->setMissing(!isLocalFile(location));
+                item->load(reader);
+                m_images.insert(item);
             }
         } else {
             xmlSkipElement(reader);
@@ -359,8 +358,10 @@ bool Gallery::loadGallery20(QXmlStreamReader &reader)
                     continue;
                 }
                 const ImageItemPtr item = loadImageItem(reader);
-                if (item)
+                if (item) {
+                    item->setMissing(!isLocalFile(item->url()));
                     m_images.insert(item);
+                }
             }
         } else {
             xmlSkipElement(reader);
@@ -475,6 +476,7 @@ bool Gallery::loadGallery10(QFile &file)
                         const QString path = attr(a, "path");
                         if (!path.isEmpty()) {
                             auto *item = new LocalImage(path);
+                            item->setMissing(!isLocalFile(path));
                             item->setTitle(attr(a, "info"));
                             Rotate r;
                             r.rotateCW(number(a, "rotate"));

@@ -61,6 +61,7 @@ private slots:
     void roundTrip();
     void writtenForm();
     void relativePathsSurviveMove();
+    void missingPictureSurvivesSave();
     void absolutePathsWhenNotRelative();
     void version25Fixture();
     void version25Conversions();
@@ -188,8 +189,49 @@ void TestProjectFile::relativePathsSurviveMove()
     QVERIFY(QDir().rename(before, after));
     Gallery h;
     QVERIFY(h.load(after + QStringLiteral("/project/p.lumrp")));
-    QCOMPARE(h.images().count(), 1); // the web address is no local picture
+    QCOMPARE(h.images().count(), 2);
     QCOMPARE(h.images().item(0)->url(), after + QStringLiteral("/pics/wide.jpg"));
+    QVERIFY(h.images().item(1)->isMissing()); // the web address is no local picture
+}
+
+void TestProjectFile::missingPictureSurvivesSave()
+{
+    // Opening a project whose picture is away for the moment (an unplugged disk) and saving it
+    // must not lose the slide: its texts stay and its relative location is written again.
+    QTemporaryDir dir;
+    const QString pic
+        = copyPicture(QStringLiteral("wide.jpg"), dir.filePath(QStringLiteral("pics")));
+    const QString project = dir.filePath(QStringLiteral("p.lumrp"));
+    Gallery g;
+    g.reset();
+    g.setProperty(QStringLiteral("RelativePath"), true);
+    auto *item = new LocalImage(pic);
+    item->setTitle(QStringLiteral("Title"));
+    item->setDescription(QStringLiteral("Description"));
+    item->setUserUrl(QStringLiteral("https://example.org/"));
+    g.images().insert(item);
+    QVERIFY(g.save(project));
+
+    QVERIFY(
+        QDir().rename(dir.filePath(QStringLiteral("pics")), dir.filePath(QStringLiteral("away"))));
+    Gallery h;
+    QVERIFY(h.load(project));
+    QCOMPARE(h.images().count(), 1);
+    QVERIFY(h.images().item(0)->isMissing());
+    QVERIFY(h.save(project));
+    QVERIFY(
+        QString::fromUtf8(readAll(project)).contains(QStringLiteral("<url>pics/wide.jpg</url>")));
+
+    QVERIFY(
+        QDir().rename(dir.filePath(QStringLiteral("away")), dir.filePath(QStringLiteral("pics"))));
+    Gallery back;
+    QVERIFY(back.load(project));
+    QCOMPARE(back.images().count(), 1);
+    const ImageItemPtr found = back.images().item(0);
+    QVERIFY(!found->isMissing());
+    QCOMPARE(found->title(), QStringLiteral("Title"));
+    QCOMPARE(found->description(), QStringLiteral("Description"));
+    QCOMPARE(found->userUrl(), QStringLiteral("https://example.org/"));
 }
 
 void TestProjectFile::absolutePathsWhenNotRelative()
@@ -207,7 +249,8 @@ void TestProjectFile::absolutePathsWhenNotRelative()
     QVERIFY(text.contains(QStringLiteral("<url>/nowhere/gone.jpg</url>")));
     Gallery h;
     QVERIFY(h.load(dir.filePath(QStringLiteral("p.lumrp"))));
-    QCOMPARE(h.images().count(), 1);
+    QCOMPARE(h.images().count(), 2);
+    QVERIFY(h.images().item(1)->isMissing());
 }
 
 void TestProjectFile::version25Fixture()
@@ -224,17 +267,24 @@ void TestProjectFile::version25Fixture()
     QCOMPARE(get("FtpIndex").toInt(), 2);
     QCOMPARE(get("ImageEffect").toString(), QStringLiteral("kenburns")); // default kept
 
-    // The second picture no longer exists and the fourth has no url.
-    QCOMPARE(g.images().count(), 2);
+    // The second picture no longer exists: it stays, marked missing, with its texts. The
+    // fourth has no url.
+    QCOMPARE(g.images().count(), 3);
     const ImageItemPtr wide = g.images().item(0);
+    QVERIFY(!wide->isMissing());
+    const ImageItemPtr gone = g.images().item(1);
+    QVERIFY(gone->isMissing());
+    QCOMPARE(gone->title(), QStringLiteral("Gone"));
+    QCOMPARE(gone->url(), QDir::cleanPath(kPictures + QStringLiteral("missing.jpg")));
+    QVERIFY(!g.images().item(2)->isMissing());
     QCOMPARE(wide->url(), QDir::cleanPath(kPictures + QStringLiteral("wide.jpg")));
     QCOMPARE(wide->title(), QStringLiteral("Wide"));
     QCOMPARE(wide->description(), QStringLiteral("Red and blue"));
     QCOMPARE(wide->userUrl(), QStringLiteral("https://example.org/"));
     QCOMPARE(wide->userTarget(), QStringLiteral("_blank"));
     QCOMPARE(wide->rotation().angle(), 90);
-    QCOMPARE(g.images().item(1)->rotation().angle(), 0);
-    QCOMPARE(g.images().item(1)->title(), QString());
+    QCOMPARE(g.images().item(2)->rotation().angle(), 0);
+    QCOMPARE(g.images().item(2)->title(), QString());
 }
 
 void TestProjectFile::version25Conversions()
@@ -253,8 +303,13 @@ void TestProjectFile::version25Conversions()
     QCOMPARE(get("GalleryName"), QVariant(QString()));
     QCOMPARE(get("WatermarkType").toInt(), 1);
     QVERIFY(get("fullWidth").toBool());
-    // Drive letters and web addresses are never resolved or kept as pictures.
-    QCOMPARE(g.images().count(), 0);
+    // Drive letters and web addresses are never resolved against the project folder; their
+    // slides stay, marked missing.
+    QCOMPARE(g.images().count(), 2);
+    for (const ImageItemPtr &item : g.images().items()) {
+        QVERIFY(item->isMissing());
+        QVERIFY(!item->url().startsWith(kProjects));
+    }
     QVERIFY(!g.isModified());
 }
 
