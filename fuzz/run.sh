@@ -17,7 +17,7 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_FLAGS="$sanitizers -fsanitize=fuzzer-no-link" \
     -DCMAKE_EXE_LINKER_FLAGS="$sanitizers" \
     -DLUMARAIL_TESTS=OFF -DLUMARAIL_FUZZ=ON
-cmake --build "$build" --target fuzz_json fuzz_project
+cmake --build "$build" --target fuzz_json fuzz_project fuzz_export
 
 export LUMARAIL_RESOURCES_DIR="$build/bin/resources"
 cmake --build "$build" --target lumarail_bundle
@@ -26,12 +26,19 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 json_corpus="$root/fuzz/corpus-json"
 project_corpus="$root/fuzz/corpus-project"
-mkdir -p "$json_corpus" "$project_corpus"
+export_corpus="$root/fuzz/corpus-export"
+mkdir -p "$json_corpus" "$project_corpus" "$export_corpus"
 cp -n "$root"/bundle/fonts/config.qs "$root"/tests/data/catalogue/fonts-unordered/config.qs "$json_corpus"/ 2>/dev/null || true
 for f in "$root"/tests/data/projects/*.lumrp; do cp -n "$f" "$project_corpus"/; done
+# The export target reads its first byte as the publishing method, the rest as the project.
+cp -n "$root"/fuzz/seeds/*.lumrp "$export_corpus"/
 
 cd "$root/fuzz"
 "$build/bin/fuzz_json" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 \
     -max_len=65536 "$json_corpus" 2>&1 | tail -n 15
 "$build/bin/fuzz_project" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 \
     -max_len=65536 "$project_corpus" 2>&1 | tail -n 15
+# One export runs the package scripts and renders pictures: slower per input, hence the
+# longer time-out.
+"$build/bin/fuzz_export" -max_total_time="$seconds" -rss_limit_mb=3072 -timeout=60 \
+    -max_len=65536 "$export_corpus" 2>&1 | tail -n 15

@@ -4,6 +4,7 @@
 #include "core/catalogue.h"
 #include "core/gallery.h"
 #include "core/imageimport.h"
+#include "core/publishtype.h"
 #include "export/galleryexport.h"
 #include "targets/ftplocation.h"
 
@@ -106,8 +107,7 @@ QMap<QString, QString> findSkin(const QString &folder)
 
 bool effectExists(const QString &folder)
 {
-    if (folder.isEmpty() || folder.contains(QLatin1Char('/'))
-        || folder.contains(QLatin1String("..")))
+    if (!PublishType::isValidEffectName(folder))
         return false;
     return QFileInfo::exists(Catalogue::effectsFolder() + folder + QStringLiteral("/style.css"));
 }
@@ -179,6 +179,26 @@ int commandNew(const QStringList &args)
     }
     if (pictures.isEmpty())
         return usageError(QStringLiteral("no pictures found in the given folders"));
+    if (pictures.size() > Gallery::MaxSlides)
+        return usageError(QStringLiteral("%1 pictures given; a slider can have at most %2")
+                              .arg(pictures.size())
+                              .arg(Gallery::MaxSlides));
+    // "lumarail new *.jpg" would otherwise save the project over the first photo.
+    const QFileInfo projectInfo(projectPath);
+    if (projectInfo.exists()) {
+        const QString canonical = projectInfo.canonicalFilePath();
+        for (const QString &picture : qAsConst(pictures)) {
+            if (QFileInfo(picture).canonicalFilePath() == canonical)
+                return usageError(
+                    QStringLiteral("the project file %1 is one of the pictures").arg(projectPath));
+        }
+        Gallery existing;
+        if (!projectInfo.isFile() || !existing.load(projectPath)
+            || !existing.loadMessage().isEmpty())
+            return usageError(
+                QStringLiteral("%1 exists and is not a project file; choose another name")
+                    .arg(projectPath));
+    }
 
     Gallery gallery;
     gallery.reset();
@@ -305,6 +325,8 @@ int commandExport(const QStringList &args)
     if (!gallery.loadMessage().isEmpty())
         return usageError(
             QStringLiteral("the project file is damaged: %1").arg(gallery.loadMessage()));
+    for (const QString &warning : gallery.loadWarnings())
+        err() << "lumarail: warning: " << warning << "\n";
 
     if (o.values.contains(QStringLiteral("type"))) {
         const QString type = o.values.value(QStringLiteral("type")).last();
@@ -317,10 +339,18 @@ int commandExport(const QStringList &args)
     }
     if (gallery.getProperty(QStringLiteral("PublishType")).toString().isEmpty())
         gallery.setProperty(QStringLiteral("PublishType"), QStringLiteral("file"));
+    const QString publishType = gallery.getProperty(QStringLiteral("PublishType")).toString();
+    // The run never touches the user's page; placing the slider into it is the desktop's page
+    // insertion.
+    if (publishType == QLatin1String("page"))
+        return usageError(QStringLiteral(
+            "the project publishes into an existing page, which only the desktop program can "
+            "do; export it with --type file --out FOLDER"));
     // A module's page is its folder's index.html, which the module manifest lists; the
     // properties dialog sets the same name for this type.
-    if (gallery.getProperty(QStringLiteral("PublishType")).toString() == QLatin1String("joomla"))
-        gallery.setProperty(QStringLiteral("PublishIndex"), QStringLiteral("index.html"));
+    gallery.setProperty(QStringLiteral("PublishIndex"),
+        PublishType::pageNameFor(
+            publishType, gallery.getProperty(QStringLiteral("PublishIndex")).toString()));
     const bool ftp
         = gallery.getProperty(QStringLiteral("PublishType")).toString() == QLatin1String("ftp");
     const QString envPassword = qEnvironmentVariable("LUMARAIL_FTP_PASSWORD");
@@ -378,6 +408,12 @@ int commandExport(const QStringList &args)
     g_running = nullptr;
     signal(SIGINT, SIG_DFL);
     signal(SIGTERM, SIG_DFL);
+    // The project's checks ran on opening; these are the run's own (the same, for a file
+    // changed in between) and are only new if opening did not report them.
+    for (const QString &warning : run.warnings()) {
+        if (!gallery.loadWarnings().contains(warning))
+            err() << "lumarail: warning: " << warning << "\n";
+    }
 
     if (run.isCancelled() && !run.isFailed()) {
         err() << "lumarail: export cancelled\n";

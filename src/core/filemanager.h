@@ -27,6 +27,11 @@ public:
     // whole local folder tree) as path.
     virtual bool putfile(const QString &path, const QString &localFile) = 0;
     virtual QString errorString() const = 0;
+    // Completes the output once a run has written everything: an archive gets its directory
+    // and replaces the previous one, a session is closed. False (with errorString()) when the
+    // output is not complete. A target destroyed without finish() only cleans up, and leaves
+    // what was there before it in place where it can.
+    virtual bool finish() { return true; }
 
 signals:
     // For targets that can report transfer progress; none does yet.

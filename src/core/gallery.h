@@ -24,6 +24,9 @@ class Gallery : public QObject
 public:
     // The largest project file we read; anything bigger is not a project of ours.
     static constexpr qint64 MaxProjectFileSize = 64 * 1024 * 1024;
+    // The most slides a project may hold: far above any real slider, low enough that the page,
+    // the style sheet and the pictures of an export stay small. A file with more is refused.
+    static constexpr int MaxSlides = 1000;
 
     explicit Gallery(QObject *parent = nullptr);
     ~Gallery() override;
@@ -58,6 +61,9 @@ public:
 
     QString errorString() const { return m_errorString; }
     QString loadMessage() const { return m_loadMessage; }
+    // Settings of the last loaded file that were not acceptable and fell back to their
+    // defaults; the project still opened.
+    QStringList loadWarnings() const { return m_loadWarnings; }
 
 public slots:
     void changed();
@@ -75,12 +81,17 @@ private:
     bool loadGallery10(QFile &file);
     ImageItemPtr loadImageItem(QXmlStreamReader &reader);
     void storeSetting25(const QString &key, const QString &text);
+    void checkLoadedSettings();
+    // False (and the reader stopped) once the project holds MaxSlides slides.
+    bool roomForSlide(QXmlStreamReader &reader);
 
     ImageListModel m_images;
     SettingsMap m_settings;
     bool m_modified = false;
     QString m_errorString;
     QString m_loadMessage;
+    QStringList m_loadWarnings;
+    bool m_tooManySlides = false;
 };
 
 } // namespace Lumarail

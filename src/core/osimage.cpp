@@ -14,8 +14,18 @@ bool OSImage::load(const QString &path)
     QImageReader reader(path);
     // Phones store most photos sideways with an orientation tag; show them upright.
     reader.setAutoTransform(true);
+    if (!withinPixelBudget(reader.size())) {
+        m_image = QImage();
+        return false;
+    }
     m_image = reader.read();
     return !m_image.isNull();
+}
+
+bool OSImage::withinPixelBudget(const QSize &size)
+{
+    return size.isValid() && !size.isEmpty()
+        && qint64(size.width()) * qint64(size.height()) <= MaxPixels;
 }
 
 bool OSImage::load(const QImage &image)

@@ -23,8 +23,16 @@ public:
         : m_image(image)
     {}
 
+    // Refuses (false) a picture above the pixel budget, or one whose size the reader cannot
+    // tell, before decoding it.
     bool load(const QString &path);
     bool load(const QImage &image);
+
+    // The most pixels a picture may have: a small file can declare a huge canvas, and every
+    // pixel costs four bytes once decoded. Far above what cameras make.
+    static constexpr qint64 MaxPixels = 100LL * 1000 * 1000;
+    // True when a picture of this size (as the reader reports it) may be decoded.
+    static bool withinPixelBudget(const QSize &size);
 
     bool isNull() const { return m_image.isNull(); }
     int width() const { return m_image.width(); }

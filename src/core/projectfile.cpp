@@ -1,6 +1,7 @@
 // Reading and writing project files (versions 2.5, 2.0 and the compressed 1.0).
 #include "core/gallery.h"
 #include "core/localimage.h"
+#include "core/publishtype.h"
 #include "core/utils.h"
 #include "core/zipreader2.h"
 
@@ -22,6 +23,14 @@ namespace Lumarail {
 namespace {
 
 const QString kRoot = QStringLiteral("Tamsrook");
+
+QString tooManySlides(const QString &path)
+{
+    return QCoreApplication::translate(
+        "Gallery", "%1 holds more than %2 pictures; a slider can have at most %2.")
+        .arg(path)
+        .arg(Gallery::MaxSlides);
+}
 
 QString settingText(const QVariant &value)
 {
@@ -159,6 +168,8 @@ bool Gallery::load(const QString &path)
 {
     m_errorString.clear();
     m_loadMessage.clear();
+    m_loadWarnings.clear();
+    m_tooManySlides = false;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         m_errorString = tr("Can't open the file %1: %2").arg(path, file.errorString());
@@ -180,11 +191,15 @@ bool Gallery::load(const QString &path)
         start.remove(0, 1);
 
     if (!start.startsWith(QStringLiteral("<?xml"))) {
-        const bool ok = loadGallery10(file);
+        const bool ok = loadGallery10(file) && !m_tooManySlides;
         if (!ok) {
-            m_errorString = tr("%1 is not a project file or is damaged.").arg(path);
+            m_errorString = m_tooManySlides
+                ? tooManySlides(path)
+                : tr("%1 is not a project file or is damaged.").arg(path);
             m_images.removeRows(0, m_images.count());
             setupDefaultSettings();
+        } else {
+            checkLoadedSettings();
         }
         setModified(false);
         return ok;
@@ -221,6 +236,13 @@ bool Gallery::load(const QString &path)
             }
         }
     }
+    if (m_tooManySlides) {
+        m_errorString = tooManySlides(path);
+        m_images.removeRows(0, m_images.count());
+        setupDefaultSettings();
+        setModified(false);
+        return false;
+    }
     if (reader.hasError())
         m_loadMessage = reader.errorString();
 
@@ -229,30 +251,25 @@ bool Gallery::load(const QString &path)
         && !m_settings.value(QStringLiteral("ImageStretch")).toBool())
         setProperty(QStringLiteral("ImageShrink2"), true);
     m_settings.remove(shrinkKey);
+    checkLoadedSettings();
     setModified(false);
     return true;
 }
 
-void Gallery::storeSetting25(const QString &key, const QString &text)
+bool Gallery::roomForSlide(QXmlStreamReader &reader)
 {
-    const QVariant current = m_settings.value(key);
-    const QString lower = text.toLower();
-    // A key with an integer default may also hold a bool ("fullWidth" is written as either);
-    // converting "true" to the number 0 would lose the setting on every save and load.
-    if (current.type() == QVariant::Int && lower != QLatin1String("true")
-        && lower != QLatin1String("false")) {
-        m_settings.insert(key, text.toInt());
-    } else if (lower == QLatin1String("true")) {
-        m_settings.insert(key, true);
-    } else if (lower == QLatin1String("false")) {
-        m_settings.insert(key, false);
-    } else if (current.type() == QVariant::Bool) {
-        m_settings.insert(key, text == QLatin1String("1"));
-    } else if (!text.isEmpty()) {
-        m_settings.insert(key, text);
-    } else if (!m_settings.contains(key)) {
-        m_settings.insert(key, QVariant());
-    }
+    if (m_images.count() < MaxSlides)
+        return true;
+    m_tooManySlides = true;
+    reader.raiseError(QStringLiteral("too many pictures"));
+    return false;
+}
+
+void Gallery::checkLoadedSettings()
+{
+    // The skin is not replaced here: an export refuses a skin outside the catalogue, and the
+    // command line names it.
+    m_loadWarnings += PublishType::sanitize(m_settings);
 }
 
 bool Gallery::loadGallery25(QXmlStreamReader &reader, const QString &projectFolder)
@@ -290,6 +307,8 @@ bool Gallery::loadGallery25(QXmlStreamReader &reader, const QString &projectFold
                     xmlSkipElement(reader);
                     continue;
                 }
+                if (!roomForSlide(reader))
+                    return true;
                 // Children before "url" are skipped.
                 bool haveUrl = false;
                 QString location;
@@ -357,6 +376,8 @@ bool Gallery::loadGallery20(QXmlStreamReader &reader)
                     xmlSkipElement(reader);
                     continue;
                 }
+                if (!roomForSlide(reader))
+                    return true;
                 const ImageItemPtr item = loadImageItem(reader);
                 if (item) {
                     item->setMissing(!isLocalFile(item->url()));
@@ -436,33 +457,39 @@ bool Gallery::loadGallery10(QFile &file)
             if (reader.name() == QLatin1String("property")) {
                 const QXmlStreamAttributes a = reader.attributes();
                 SettingsMap &s = m_settings;
-                s.insert(QStringLiteral("GalleryName"), attr(a, "Name"));
+                // An attribute the file does not have keeps the setting's default.
+                const auto put
+                    = [&s, &a](const char *key, const char *name, const QVariant &value) {
+                          if (a.hasAttribute(QString::fromLatin1(name)))
+                              s.insert(QString::fromLatin1(key), value);
+                      };
+                put("GalleryName", "Name", attr(a, "Name"));
                 const bool ftp = number(a, "ExportType") != 0;
                 s.insert(QStringLiteral("PublishType"),
                     ftp ? QStringLiteral("ftp") : QStringLiteral("file"));
-                s.insert(QStringLiteral("PublishPath"),
-                    attr(a, ftp ? "ExportFtpFolder" : "ExportFolder"));
-                s.insert(QStringLiteral("PublishIndex"), attr(a, "ExportIndexName"));
-                s.insert(QStringLiteral("PublishPreview"), flag(a, "OpenAfterExport"));
-                s.insert(QStringLiteral("ImageWidth"), number(a, "ImageSizeX"));
-                s.insert(QStringLiteral("ImageHeight"), number(a, "ImageSizeY"));
-                s.insert(QStringLiteral("ThumbWidth"), number(a, "ThumbnailSizeX"));
-                s.insert(QStringLiteral("ThumbHeight"), number(a, "ThumbnailSizeY"));
-                s.insert(QStringLiteral("ImageQuality"), number(a, "ImageQuality"));
-                s.insert(QStringLiteral("ThumbQuality"), number(a, "ThumbQuality"));
-                s.insert(QStringLiteral("WatermarkText"), attr(a, "Watermark"));
-                s.insert(QStringLiteral("AutoPlay"), flag(a, "AutoPlay"));
-                s.insert(QStringLiteral("SoundFileName"), attr(a, "SoundFileName"));
-                s.insert(QStringLiteral("SoundEnable"), flag(a, "SoundEnable"));
-                s.insert(QStringLiteral("SlideshowDelay"), number(a, "SlideshowDelay"));
-                s.insert(QStringLiteral("SlideshowDuration"), number(a, "SlideshowDuration"));
-                s.insert(QStringLiteral("ShowBullets"), flag(a, "ShowBullets"));
+                const char *folderAttr = ftp ? "ExportFtpFolder" : "ExportFolder";
+                put("PublishPath", folderAttr, attr(a, folderAttr));
+                put("PublishIndex", "ExportIndexName", attr(a, "ExportIndexName"));
+                put("PublishPreview", "OpenAfterExport", flag(a, "OpenAfterExport"));
+                put("ImageWidth", "ImageSizeX", number(a, "ImageSizeX"));
+                put("ImageHeight", "ImageSizeY", number(a, "ImageSizeY"));
+                put("ThumbWidth", "ThumbnailSizeX", number(a, "ThumbnailSizeX"));
+                put("ThumbHeight", "ThumbnailSizeY", number(a, "ThumbnailSizeY"));
+                put("ImageQuality", "ImageQuality", number(a, "ImageQuality"));
+                put("ThumbQuality", "ThumbQuality", number(a, "ThumbQuality"));
+                put("WatermarkText", "Watermark", attr(a, "Watermark"));
+                put("AutoPlay", "AutoPlay", flag(a, "AutoPlay"));
+                put("SoundFileName", "SoundFileName", attr(a, "SoundFileName"));
+                put("SoundEnable", "SoundEnable", flag(a, "SoundEnable"));
+                put("SlideshowDelay", "SlideshowDelay", number(a, "SlideshowDelay"));
+                put("SlideshowDuration", "SlideshowDuration", number(a, "SlideshowDuration"));
+                put("ShowBullets", "ShowBullets", flag(a, "ShowBullets"));
                 s.insert(QStringLiteral("color"), QString(QLatin1String("")));
                 s.insert(QStringLiteral("fullWidth"), 0);
                 s.insert(QStringLiteral("showHover"), true);
                 s.insert(QStringLiteral("noFrame"), false);
-                s.insert(QStringLiteral("ShowTooltips"), flag(a, "ShowTooltips"));
-                s.insert(QStringLiteral("TooltipPos"), attr(a, "TooltipPos"));
+                put("ShowTooltips", "ShowTooltips", flag(a, "ShowTooltips"));
+                put("TooltipPos", "TooltipPos", attr(a, "TooltipPos"));
                 skip10(reader, inflater);
             } else if (reader.name() == QLatin1String("images")) {
                 while (stillReading(reader, inflater)) {
@@ -474,6 +501,8 @@ bool Gallery::loadGallery10(QFile &file)
                     if (reader.name() == QLatin1String("img")) {
                         const QXmlStreamAttributes a = reader.attributes();
                         const QString path = attr(a, "path");
+                        if (!path.isEmpty() && !roomForSlide(reader))
+                            break;
                         if (!path.isEmpty()) {
                             auto *item = new LocalImage(path);
                             item->setMissing(!isLocalFile(path));

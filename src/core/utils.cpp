@@ -153,7 +153,9 @@ bool removeDir(const QString &path)
                 return false;
         } else {
             QFile file(entry.absoluteFilePath());
-            file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+            // Changing the mode of a link would change the file it points to, outside the tree.
+            if (!entry.isSymLink())
+                file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
             if (!file.remove())
                 return false;
         }
@@ -165,8 +167,10 @@ namespace {
 
 void listFolder(const QDir &dir, QStringList &folders, QStringList &files)
 {
-    folders = dir.entryList(QDir::Dirs | QDir::AllDirs | QDir::NoDotAndDotDot, QDir::Unsorted);
-    files = dir.entryList(QDir::Files, QDir::Unsorted);
+    // Hidden entries too: a left-over ".DS_Store" must not keep an old export's folder alive.
+    folders = dir.entryList(
+        QDir::Dirs | QDir::AllDirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Unsorted);
+    files = dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
 }
 
 } // namespace
@@ -195,28 +199,23 @@ void removeFileOrFolder(const QStringList &pathParts, int unused)
     Q_UNUSED(unused)
     if (pathParts.isEmpty())
         return;
-    const QString pattern = pathParts.last();
+    // The last part names the entry; it is compared as a whole name, never read as a pattern,
+    // so removing "img1" leaves "img10" alone and no name can select more than itself.
+    const QString name = pathParts.last();
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        return;
     const QString folderText = pathParts.mid(0, pathParts.size() - 1).join(QLatin1Char('/'));
     const QDir dir = folderText.isEmpty() ? QDir::current() : QDir(folderText);
-    const QRegularExpression re(pattern, QRegularExpression::InvertedGreedinessOption);
-    if (!re.isValid())
-        return;
     QStringList folders, files;
     listFolder(dir, folders, files);
-    const auto selected = [&re](const QString &name) {
-        return re
-            .match(
-                name, 0, QRegularExpression::NormalMatch, QRegularExpression::AnchoredMatchOption)
-            .hasMatch();
-    };
-    const QString base = dir.path() + QLatin1Char('/');
-    for (const QString &name : qAsConst(folders)) {
-        if (selected(name))
-            removeFolder(base + name);
-    }
-    for (const QString &name : qAsConst(files)) {
-        if (selected(name))
-            QFile::remove(base + name);
+    const QString path = dir.path() + QLatin1Char('/') + name;
+    if (folders.contains(name)) {
+        if (QFileInfo(path).isSymLink())
+            QFile::remove(path);
+        else
+            removeFolder(path);
+    } else if (files.contains(name)) {
+        QFile::remove(path);
     }
 }
 

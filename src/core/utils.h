@@ -32,8 +32,8 @@ bool isLocalFile(const QString &text);
 
 bool removeDir(const QString &path);
 void removeFolder(const QString &folder);
-// Deletes the entries of a folder whose names match a pattern anchored at their start. The
-// last part of pathParts is the pattern, the others form the folder. The integer is unused.
+// Deletes the file or folder (with its content) that the last part of pathParts names, inside
+// the folder the other parts form. The name is matched whole. The integer is unused.
 void removeFileOrFolder(const QStringList &pathParts, int unused = 0);
 
 QString normalizeString(const QString &text);

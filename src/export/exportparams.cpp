@@ -2,11 +2,13 @@
 
 #include "core/gallery.h"
 #include "core/localimage.h"
+#include "core/publishtype.h"
 #include "core/utils.h"
 
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 #include <QUrl>
 
 namespace Lumarail {
@@ -71,24 +73,24 @@ QStringList imageFileNames(const QList<SlideSnapshot> &slides)
 {
     static const QRegularExpression pngLocation(QStringLiteral("\\.png(:?\\?.*)?$"));
     QStringList names;
+    names.reserve(slides.size());
+    // Bases already given (with either suffix), so each lookup is constant time.
+    QSet<QString> given;
     QHash<QString, int> counters;
-    const auto taken = [&names](const QString &base) {
-        return names.contains(base + QStringLiteral(".png"))
-            || names.contains(base + QStringLiteral(".jpg"));
-    };
     for (const SlideSnapshot &slide : slides) {
         QString base = normalizeString(slide.name);
         const QString suffix = pngLocation.match(slide.location).hasMatch()
             ? QStringLiteral(".png")
             : QStringLiteral(".jpg");
-        if (base.isEmpty() || taken(base)) {
+        if (base.isEmpty() || given.contains(base)) {
             int &counter = counters[base];
             QString candidate;
             do {
                 candidate = base + QLatin1Char('_') + QString::number(counter++);
-            } while (taken(candidate));
+            } while (given.contains(candidate));
             base = candidate;
         }
+        given.insert(base);
         names.append(base + suffix);
     }
     return names;
@@ -114,9 +116,16 @@ QVariantList imageList(const QList<SlideSnapshot> &slides, const QStringList &na
 QString soundName(const SettingsMap &settings)
 {
     const QString file = settings.value(QStringLiteral("SoundFileName")).toString();
-    if (file.isEmpty() || settings.value(QStringLiteral("SoundEnable")).toInt() != 1)
+    // A version 2.0 project stores the switch as the text "true".
+    if (file.isEmpty() || !PublishType::flag(settings.value(QStringLiteral("SoundEnable"))))
         return QString();
-    return normalizeString(QFileInfo(file).fileName());
+    QString name = normalizeString(QFileInfo(file).fileName());
+    // Like a picture, a sound whose name keeps no character of its own gets a counter name
+    // instead of becoming a hidden file.
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot == 0 || name.isEmpty())
+        name.prepend(QStringLiteral("_0"));
+    return name;
 }
 
 } // namespace ExportParams

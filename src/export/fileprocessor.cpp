@@ -250,18 +250,13 @@ bool FileProcessor::processFile(const DestFile &file)
             return false;
         }
     } else {
-        QString charset = parameter("HtmlCharset");
-        if (charset.isEmpty())
-            charset = QStringLiteral("UTF-8");
-        QTextCodec *codec = QTextCodec::codecForName(charset.toLatin1());
-        if (!codec)
-            codec = QTextCodec::codecForName("UTF-8");
+        // The packages are UTF-8 and every page declares UTF-8, whatever HtmlCharset says: a
+        // narrower character set would turn text it cannot hold into "?" under a declaration
+        // that does not match the bytes.
+        QTextCodec *codec = QTextCodec::codecForName("UTF-8");
         QString text;
         for (const SourceFile &source : file.sources) {
-            QString path = source.path;
-            if (publishType == QLatin1String("page") && endsWithHtml(source.path))
-                path = parameter("PublishFileName");
-            path = resolve(path);
+            const QString path = resolve(source.path);
             if (!QFileInfo(path).isFile()) {
                 m_errorString = fileError(tr("File not found"), source.path);
                 return false;
@@ -291,13 +286,14 @@ bool FileProcessor::processFile(const DestFile &file)
         bytes = encoder.fromUnicode(text);
     }
 
-    QString finalPath = full;
-    if (publishType == QLatin1String("page") && endsWithHtml(destination))
-        finalPath = parameter("PublishFileName");
     if (publishType == QLatin1String("wordpress")
         && destination.endsWith(QStringLiteral("index.html"), Qt::CaseInsensitive))
         return true;
-    if (!target->putfile(finalPath, bytes)) {
+    // The user's own page is changed only by the page insertion, which takes head() and
+    // body() after the run; the run never reads or writes it.
+    if (publishType == QLatin1String("page") && destination == parameter("PublishIndex"))
+        return true;
+    if (!target->putfile(full, bytes)) {
         m_errorString = target->errorString();
         return false;
     }

@@ -3,6 +3,7 @@
 #include "core/appinfo.h"
 #include "core/catalogue.h"
 #include "core/gallery.h"
+#include "core/publishtype.h"
 #include "core/utils.h"
 #include "export/fileprocessor.h"
 #include "export/imagerenderer.h"
@@ -18,6 +19,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QUrl>
 
 namespace Lumarail {
@@ -44,6 +46,8 @@ QString GalleryExport::evalScript(QScriptEngine *engine, const QString &fileName
 void GalleryExport::prepare(const Gallery *gallery)
 {
     m_snapshot = ExportSnapshot::take(*gallery);
+    // The project may have come from anywhere; the checks of opening it apply to every run.
+    m_warnings = PublishType::sanitize(m_snapshot.settings);
     m_failed = false;
     m_succeeded = false;
     m_cancel = false;
@@ -208,6 +212,13 @@ void GalleryExport::run()
         return;
     }
 
+    // Refused before the target exists, so a refused run leaves the destination untouched.
+    const QString inputError = checkInputs();
+    if (!inputError.isEmpty()) {
+        fail(inputError);
+        return;
+    }
+
     QString targetError;
     FileManagerPtr target = createTarget(publishType, targetError);
     if (!target) {
@@ -286,10 +297,52 @@ void GalleryExport::run()
     }
     if (!m_cancel && publishType == QLatin1String("joomla") && !addModuleFolders())
         return;
-    if (!m_cancel)
-        m_succeeded = true;
-    // Releasing the target finishes a ZIP archive and closes an FTP session.
+    if (m_cancel) {
+        // Unfinished: an archive is discarded and the previous package stays.
+        m_target.reset();
+        return;
+    }
+    if (!m_target->finish()) {
+        fail(m_target->errorString());
+        return;
+    }
+    m_succeeded = true;
     m_target.reset();
+}
+
+QString GalleryExport::checkInputs() const
+{
+    const SettingsMap &project = m_snapshot.settings;
+    if (m_snapshot.slides.size() > Gallery::MaxSlides)
+        return tr("The project has %1 pictures; a slider can have at most %2.")
+            .arg(m_snapshot.slides.size())
+            .arg(Gallery::MaxSlides);
+
+    // Only a skin of the catalogue may run its script.
+    const QString skinsRoot = m_templatesRoot + QStringLiteral("backgnd/");
+    const QString skin = project.value(QStringLiteral("ImageTemplate")).toString();
+    const QString skinName = skin.startsWith(skinsRoot) && skin.endsWith(QLatin1Char('/'))
+        ? skin.mid(skinsRoot.size(), skin.size() - skinsRoot.size() - 1)
+        : QString();
+    static const QRegularExpression folderName(QStringLiteral("^[A-Za-z0-9_-]+$"));
+    if (!folderName.match(skinName).hasMatch()
+        || !QFileInfo(skin + QStringLiteral("config.qs")).isFile())
+        return fileError(tr("The skin is not one of the installed skins"), skin);
+
+    for (const SlideSnapshot &slide : m_snapshot.slides) {
+        if (m_cancel)
+            break;
+        if (!QFileInfo(slide.path).isFile())
+            return QStringLiteral("%1: %2").arg(tr("Picture not found"), slide.location);
+    }
+
+    if (!ExportParams::soundName(project).isEmpty()) {
+        QString reason;
+        if (!PublishType::isAudioFile(
+                project.value(QStringLiteral("SoundFileName")).toString(), &reason))
+            return reason;
+    }
+    return QString();
 }
 
 bool GalleryExport::addModuleFolders()

@@ -40,6 +40,8 @@ public:
     bool isSucceeded() const { return m_succeeded; }
     bool isCancelled() const { return m_cancel; }
     QString errorString() const { return m_errorString; }
+    // Settings of the last run that were not acceptable and were replaced by their defaults.
+    QStringList warnings() const { return m_warnings; }
     QString head() const;
     QString body() const;
     QVariantMap parameters() const { return m_params; }
@@ -74,6 +76,7 @@ private:
     FileManagerPtr createTarget(const QString &publishType, QString &error);
     bool renderFragments(PackageScript &script);
     bool addModuleFolders();
+    QString checkInputs() const;
     void emitProgress(int value);
 
     QVariantMap m_fonts;
@@ -97,6 +100,7 @@ private:
     bool m_renderPictures = false;
     int m_renderThreads = 0;
     QString m_mainFile;
+    QStringList m_warnings;
 };
 
 } // namespace Lumarail

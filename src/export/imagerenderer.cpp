@@ -1,6 +1,7 @@
 #include "export/imagerenderer.h"
 
 #include "core/osimage.h"
+#include "core/publishtype.h"
 #include "core/rotate.h"
 
 #include <QBuffer>
@@ -78,7 +79,9 @@ RenderSettings RenderSettings::from(const SettingsMap &project, const SettingsMa
         h = int(std::lround(std::lround(double(h) * 1600) / double(w)));
         w = 1600;
     }
-    s.slideSize = QSize(w, h);
+    // The settings are capped when a run starts; the full-width enlargement can still grow a
+    // very flat slide's height, so the decoded canvas is bounded here as well.
+    s.slideSize = QSize(qMin(w, PublishType::MaxSlideSide), qMin(h, PublishType::MaxSlideSide));
 
     // A zero tooltip side follows the slide's aspect ratio; a zero slide side cannot give one,
     // so the tooltip is then square.
@@ -88,7 +91,9 @@ RenderSettings RenderSettings::from(const SettingsMap &project, const SettingsMa
         tw = ih != 0 ? iw * th / ih : th;
     if (th == 0)
         th = iw != 0 ? ih * tw / iw : tw;
-    s.tooltipSize = tw > 0 && th > 0 ? QSize(tw, th) : QSize();
+    s.tooltipSize = tw > 0 && th > 0
+        ? QSize(qMin(tw, PublishType::MaxThumbSide), qMin(th, PublishType::MaxThumbSide))
+        : QSize();
 
     s.keepAspect = p("ImageAspectRatio").toBool();
     s.shrink = p("ImageShrink2").toBool();
@@ -171,6 +176,8 @@ QImage ImageRenderer::loadForRendering(
     QImageReader reader(path);
     reader.setAutoTransform(true);
     const QSize stored = reader.size();
+    if (!OSImage::withinPixelBudget(stored))
+        return QImage();
     if (reader.format() == "jpeg" && stored.isValid() && !stored.isEmpty()) {
         const bool storedSideways
             = reader.transformation() & QImageIOHandler::TransformationRotate90;
@@ -233,6 +240,14 @@ RenderedSlide ImageRenderer::renderSlide(
     const SlideSnapshot &slide, const QString &name, const RenderSettings &s)
 {
     RenderedSlide out;
+    const QSize declared = QImageReader(slide.path).size();
+    if (declared.isValid() && !OSImage::withinPixelBudget(declared)) {
+        out.error = QStringLiteral("%1: %2").arg(tr("The picture is too large (%1 x %2 pixels)")
+                                                     .arg(declared.width())
+                                                     .arg(declared.height()),
+            slide.path);
+        return out;
+    }
     const QImage picture = loadForRendering(slide.path, slide.rotation, s);
     if (picture.isNull()) {
         out.error = QStringLiteral("%1: %2").arg(tr("Can't load image"), slide.path);

@@ -12,15 +12,15 @@ bool ReplaceFilter::process(const FileContext &ctx, QVariant &data)
 {
     if (!data.canConvert<QString>())
         return false;
-    QString text = data.toString();
-    substituteVars(m_params, text);
-    substituteVars(ctx.parameters, text);
-    substituteVars(ctx.destinations, text);
     // Links are made relative to the folder of the file being written ("/" for the top).
     const QString destination = QLatin1Char('/') + ctx.destination;
     const int slash = destination.lastIndexOf(QLatin1Char('/'));
-    substitutePath(
-        ctx.destinations, slash > 0 ? destination.left(slash) : QStringLiteral("/"), text);
+    const QMap<QString, QVariant> relative = relativePaths(
+        ctx.destinations, slash > 0 ? destination.left(slash) : QStringLiteral("/"));
+    // One pass: a value (a gallery name, a title inside BODY) that contains "$name$" must not
+    // pull in another value, least of all raw text into a PHP file.
+    const QString text = substituteOnce(
+        { &m_params, &ctx.parameters, &ctx.destinations, &relative }, data.toString());
     data = text;
     return true;
 }

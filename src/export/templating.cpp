@@ -150,13 +150,13 @@ void substituteVars(const QMap<QString, QVariant> &vars, QString &text)
     }
 }
 
-void substitutePath(const QMap<QString, QVariant> &paths, const QString &dir, QString &text)
+QMap<QString, QVariant> relativePaths(const QMap<QString, QVariant> &paths, const QString &dir)
 {
+    QMap<QString, QVariant> relative;
     if (dir.isEmpty())
-        return;
+        return relative;
     // Both sides are taken below one root, whatever the local file system holds.
     const QDir base(dir.startsWith(QLatin1Char('/')) ? dir : QLatin1Char('/') + dir);
-    QMap<QString, QVariant> relative;
     for (auto it = paths.cbegin(); it != paths.cend(); ++it) {
         const QString target = QDir::cleanPath(QLatin1Char('/') + it.value().toString());
         QString path = base.relativeFilePath(target);
@@ -166,7 +166,46 @@ void substitutePath(const QMap<QString, QVariant> &paths, const QString &dir, QS
             path.chop(1);
         relative.insert(QLatin1String("rel#") + it.key(), path);
     }
-    substituteVars(relative, text);
+    return relative;
+}
+
+void substitutePath(const QMap<QString, QVariant> &paths, const QString &dir, QString &text)
+{
+    substituteVars(relativePaths(paths, dir), text);
+}
+
+QString substituteOnce(const QList<const QMap<QString, QVariant> *> &maps, const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    int pos = 0;
+    for (;;) {
+        const int open = text.indexOf(QLatin1Char('$'), pos);
+        const int close = open < 0 ? -1 : text.indexOf(QLatin1Char('$'), open + 1);
+        if (close < 0) {
+            out += text.midRef(pos);
+            return out;
+        }
+        const QString name = text.mid(open + 1, close - open - 1);
+        const QMap<QString, QVariant> *found = nullptr;
+        if (!name.isEmpty()) {
+            for (const QMap<QString, QVariant> *map : maps) {
+                if (map && map->contains(name)) {
+                    found = map;
+                    break;
+                }
+            }
+        }
+        if (found) {
+            out += text.midRef(pos, open - pos);
+            out += variantText(found->value(name));
+            pos = close + 1;
+        } else {
+            // The closing "$" may open the next name.
+            out += text.midRef(pos, close - pos);
+            pos = close;
+        }
+    }
 }
 
 QString evalScript(QScriptEngine *engine, const QString &fileName)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QMap>
 #include <QString>
 #include <QVariant>
@@ -23,6 +24,11 @@ QString replace_text(const QString &plain);
 void substituteVars(const QMap<QString, QVariant> &vars, QString &text);
 // Replaces "$rel#key$" by the path of "/" + paths[key] relative to the folder dir.
 void substitutePath(const QMap<QString, QVariant> &paths, const QString &dir, QString &text);
+// "rel#key" mapped to the path of "/" + paths[key] relative to the folder dir.
+QMap<QString, QVariant> relativePaths(const QMap<QString, QVariant> &paths, const QString &dir);
+// Replaces every "$key$" by the value of the first map that has the key, in one pass: text a
+// value brings in is never read again, so a value cannot name another variable.
+QString substituteOnce(const QList<const QMap<QString, QVariant> *> &maps, const QString &text);
 // The text form used by substituteVars for one value.
 QString variantText(const QVariant &value);
 // True for the integer and floating-point variant types (both reach scripts as numbers).

@@ -30,6 +30,9 @@ public:
     bool putfile(const QString &path, const QByteArray &data) override;
     bool putfile(const QString &path, const QString &localFile) override;
     QString errorString() const override { return m_lastError; }
+    // Every upload was confirmed by the server as it happened, so there is nothing left to
+    // complete yet; the session is closed by the destructor.
+    bool finish() override { return true; }
 
     // The client, for its time-outs and for observing it in tests.
     QFtp *client() { return &m_client; }

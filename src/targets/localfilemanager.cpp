@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 namespace Lumarail {
 
@@ -13,7 +14,8 @@ QString trLocal(const char *text)
     return QCoreApplication::translate("LocalFileManager", text);
 }
 
-// rw-r--r--: published files are read by a web server, never written by others.
+// rw-r--r--: published files are read by a web server, never written by others. A copy gets
+// at most these, and never more than its source had.
 constexpr QFile::Permissions filePermissions = QFile::ReadOwner | QFile::WriteOwner
     | QFile::ReadUser | QFile::WriteUser | QFile::ReadGroup | QFile::ReadOther;
 } // namespace
@@ -28,13 +30,28 @@ bool LocalFileManager::mkpath(const QString &path)
 
 bool LocalFileManager::putfile(const QString &path, const QByteArray &data)
 {
-    QFile file(path);
+    // The new content replaces the old file only once it is complete; where the folder takes
+    // no new file, or the destination is no regular file (a device), it is written in place.
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile()) {
+        QFile device(path);
+        if (!device.open(QIODevice::WriteOnly)) {
+            m_lastError = fileError(trLocal("Can't create file"), path);
+            return false;
+        }
+        if (device.write(data) != data.size() || !device.flush()) {
+            m_lastError = fileError(trLocal("Error writing to file"), path);
+            return false;
+        }
+        return true;
+    }
+    QSaveFile file(path);
+    file.setDirectWriteFallback(true);
     if (!file.open(QIODevice::WriteOnly)) {
         m_lastError = fileError(trLocal("Can't create file"), path);
         return false;
     }
-    // QFile buffers: a full disk shows only when the buffer is flushed.
-    if (file.write(data) != data.size() || !file.flush()) {
+    if (file.write(data) != data.size() || !file.commit()) {
         m_lastError = fileError(trLocal("Error writing to file"), path);
         return false;
     }
@@ -57,18 +74,46 @@ bool LocalFileManager::putfile(const QString &path, const QString &localFile)
         return true;
     }
 
-    if (QFile::exists(path))
-        QFile::remove(path);
-    if (QFile::copy(localFile, path)) {
-        // A copy takes the source's permissions, which for compiled-in resources are read-only.
-        QFile::setPermissions(path, filePermissions);
-        return true;
-    }
-    if (source.exists())
-        m_lastError = fileError(trLocal("Error writing to file"), path);
-    else
+    if (!source.exists()) {
         m_lastError = fileError(trLocal("File not exists"), localFile);
-    return false;
+        return false;
+    }
+    // Picking a file an earlier export wrote copies it onto itself: it is already there.
+    const QFileInfo destination(path);
+    if (destination.exists() && !source.canonicalFilePath().isEmpty()
+        && source.canonicalFilePath() == destination.canonicalFilePath())
+        return true;
+
+    if (destination.exists() && !destination.isFile()) {
+        m_lastError = fileError(trLocal("Error writing to file"), path);
+        return false;
+    }
+    QFile in(localFile);
+    if (!in.open(QIODevice::ReadOnly)) {
+        m_lastError = fileError(trLocal("Can't open file"), localFile);
+        return false;
+    }
+    // Copied beside the destination under a temporary name and renamed over it only when
+    // complete, so a failed copy leaves the old file as it was.
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly)) {
+        m_lastError = fileError(trLocal("Error writing to file"), path);
+        return false;
+    }
+    // Never readable by more people than the source; compiled-in resources report read-only,
+    // and the owner must be able to replace the file in the next export.
+    out.setPermissions((in.permissions() & filePermissions) | QFile::ReadOwner | QFile::WriteOwner);
+    QByteArray chunk;
+    while (!(chunk = in.read(1 << 20)).isEmpty()) {
+        if (out.write(chunk) != chunk.size())
+            break;
+    }
+    if (in.error() != QFileDevice::NoError || !in.atEnd() || !out.commit()) {
+        out.cancelWriting();
+        m_lastError = fileError(trLocal("Error writing to file"), path);
+        return false;
+    }
+    return true;
 }
 
 } // namespace Lumarail

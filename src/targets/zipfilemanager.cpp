@@ -4,7 +4,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryFile>
 #include <QtGui/private/qzipwriter_p.h>
+
+#include <cstdio>
 
 namespace Lumarail {
 
@@ -35,23 +38,24 @@ quint32 readUInt32(const char *p)
 // entry could never say rwxr-xr-x and unpacked folders would not open for their owner.
 // The modes live only in the central directory, which is rewritten here in place once
 // the archive is complete.
-void fixFolderModes(const QString &archivePath)
+// False when the archive could not be read back or rewritten.
+bool fixFolderModes(const QString &archivePath)
 {
     QFile file(archivePath);
     constexpr int endSize = 22;
     if (!file.open(QIODevice::ReadWrite) || file.size() < endSize
         || !file.seek(file.size() - endSize))
-        return;
+        return false;
     const QByteArray end = file.read(endSize);
     if (end.size() != endSize || readUInt32(end.constData()) != 0x06054b50)
-        return;
+        return false;
     const quint32 directorySize = readUInt32(end.constData() + 12);
     const quint32 directoryOffset = readUInt32(end.constData() + 16);
     if (!file.seek(directoryOffset))
-        return;
+        return false;
     QByteArray directory = file.read(directorySize);
     if (directory.size() != int(directorySize))
-        return;
+        return false;
     constexpr int headerSize = 46;
     constexpr quint32 folderMode = 040755;
     int pos = 0;
@@ -62,7 +66,7 @@ void fixFolderModes(const QString &archivePath)
         const int entrySize
             = headerSize + nameSize + readUInt16(header + 30) + readUInt16(header + 32);
         if (pos + entrySize > directory.size())
-            return;
+            return false;
         if (nameSize > 0 && header[headerSize + nameSize - 1] == '/') {
             const quint32 attributes = (readUInt32(header + 38) & 0xffff) | folderMode << 16;
             for (int i = 0; i < 4; ++i)
@@ -70,8 +74,18 @@ void fixFolderModes(const QString &archivePath)
         }
         pos += entrySize;
     }
-    if (file.seek(directoryOffset))
-        file.write(directory);
+    return file.seek(directoryOffset) && file.write(directory) == directory.size() && file.flush();
+}
+
+// Replaces to by from in one step where the system can.
+bool replaceFile(const QString &from, const QString &to)
+{
+#ifdef Q_OS_WIN
+    QFile::remove(to);
+    return QFile::rename(from, to);
+#else
+    return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+#endif
 }
 
 // An entry that unpacks outside the folder it is unpacked into.
@@ -85,19 +99,76 @@ bool leavesArchive(const QString &name)
 ZipFileManager::ZipFileManager(const QString &path)
     : m_archivePath(QDir::cleanPath(QDir().absoluteFilePath(path)))
 {
+    // The archive is written under a temporary name beside its final one and takes that name
+    // only in finish(), so a failed or cancelled run leaves the previous package as it was.
     QDir().mkpath(QFileInfo(m_archivePath).path());
-    m_writer = std::make_unique<QZipWriter>(m_archivePath);
-    if (m_writer->status() == QZipWriter::NoError)
+    m_file = std::make_unique<QTemporaryFile>(m_archivePath + QStringLiteral(".XXXXXX.part"));
+    m_file->setAutoRemove(false);
+    if (m_file->open())
+        m_tempPath = m_file->fileName();
+    m_writer = std::make_unique<QZipWriter>(m_file.get());
+    if (m_file->isOpen())
         m_writer->setCompressionPolicy(QZipWriter::AutoCompress);
+    else
+        m_lastError = fileError(trZip("Can't create file"), m_archivePath);
 }
 
 ZipFileManager::~ZipFileManager()
 {
+    // Unfinished: nothing replaces the old archive.
+    if (m_file->isOpen())
+        m_file->close();
+    m_writer.reset();
+    if (!m_finished && !m_tempPath.isEmpty())
+        QFile::remove(m_tempPath);
+}
+
+bool ZipFileManager::healthy() const
+{
+    return m_file->isOpen() && !m_failed && m_writer->status() == QZipWriter::NoError;
+}
+
+bool ZipFileManager::checkWrite(const QString &path)
+{
+    // QZipWriter does not look at its device's results; a full disk shows in the file's
+    // error once its buffer is flushed.
+    if (m_writer->status() == QZipWriter::NoError && m_file->flush()
+        && m_file->error() == QFileDevice::NoError)
+        return true;
+    m_failed = true;
+    m_lastError = fileError(
+        trZip("Error writing to file") + QStringLiteral(": ") + m_file->errorString(), path);
+    return false;
+}
+
+bool ZipFileManager::finish()
+{
+    if (m_finished)
+        return true;
+    if (!healthy()) {
+        if (m_lastError.isEmpty())
+            m_lastError = fileError(trZip("Can't create file"), m_archivePath);
+        return false;
+    }
     // Writes the central directory; only now is the archive complete.
-    const bool written = m_writer->status() == QZipWriter::NoError;
     m_writer->close();
-    if (written && !m_folders.isEmpty())
-        fixFolderModes(m_archivePath);
+    if (m_file->error() != QFileDevice::NoError) {
+        m_lastError = fileError(
+            trZip("Error writing to file") + QStringLiteral(": ") + m_file->errorString(),
+            m_archivePath);
+        return false;
+    }
+    if ((!m_folders.isEmpty() && !fixFolderModes(m_tempPath))
+        || !QFile::setPermissions(m_tempPath, filePermissions)) {
+        m_lastError = fileError(trZip("Error writing to file"), m_archivePath);
+        return false;
+    }
+    if (!replaceFile(m_tempPath, m_archivePath)) {
+        m_lastError = fileError(trZip("Can't create file"), m_archivePath);
+        return false;
+    }
+    m_finished = true;
+    return true;
 }
 
 QString ZipFileManager::entryName(const QString &path) const
@@ -127,13 +198,15 @@ bool ZipFileManager::mkpath(const QString &path)
         name += QLatin1Char('/');
     if (m_folders.contains(name))
         return true;
-    if (m_writer->status() != QZipWriter::NoError) {
+    if (!healthy()) {
         m_lastError = fileError(trZip("Can't create path"), m_archivePath);
         return false;
     }
     m_writer->setCompressionPolicy(QZipWriter::NeverCompress);
     m_writer->setCreationPermissions(folderPermissions);
     m_writer->addDirectory(name);
+    if (!checkWrite(m_archivePath))
+        return false;
     m_folders.append(name);
     return true;
 }
@@ -147,14 +220,15 @@ bool ZipFileManager::putfile(const QString &path, const QByteArray &data)
     const int slash = name.lastIndexOf(QLatin1Char('/'));
     if (slash > 0)
         mkpath(m_archivePath + QLatin1Char('/') + name.left(slash));
-    if (m_writer->status() != QZipWriter::NoError) {
-        m_lastError = fileError(trZip("Can't create file"), m_archivePath);
+    if (!healthy()) {
+        if (!m_failed)
+            m_lastError = fileError(trZip("Can't create file"), m_archivePath);
         return false;
     }
     m_writer->setCompressionPolicy(QZipWriter::AutoCompress);
     m_writer->setCreationPermissions(filePermissions);
     m_writer->addFile(name, data);
-    return true;
+    return checkWrite(m_archivePath);
 }
 
 bool ZipFileManager::putfile(const QString &path, const QString &localFile)

@@ -80,6 +80,8 @@ private slots:
     void exportFile();
     void exportPackages_data();
     void exportPackages();
+    void newNeverOverwritesOtherFiles();
+    void pageProjectRefused();
     void exportRefusesBadInput_data();
     void exportRefusesBadInput();
     void exportFailureReported();
@@ -254,6 +256,69 @@ void TestCli::exportPackages()
         QStringLiteral("unzip"), { QStringLiteral("-tq"), out + QLatin1Char('/') + package });
     QVERIFY(unzip.waitForFinished());
     QCOMPARE(unzip.exitCode(), 0);
+}
+
+void TestCli::newNeverOverwritesOtherFiles()
+{
+    // "lumarail new *.jpg" names a photo as the project; an existing non-project file too.
+    const QString folder = m_dir.filePath(QStringLiteral("shell-glob"));
+    const QString first = picture(folder, QStringLiteral("a.jpg"));
+    const QString second = picture(folder, QStringLiteral("b.jpg"));
+    const QString notes = folder + QStringLiteral("/notes.lumrp");
+    {
+        QFile f(notes);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("my notes, not a project");
+    }
+    const auto bytes = [](const QString &path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray photo = bytes(first);
+    const QByteArray text = bytes(notes);
+    for (const QStringList &args : { QStringList { QStringLiteral("new"), first, second },
+             QStringList { QStringLiteral("new"), first, folder },
+             QStringList { QStringLiteral("new"), notes, second } }) {
+        const Result r = runProgram(args);
+        QCOMPARE(r.code, 2);
+        QVERIFY2(r.err.startsWith(QStringLiteral("lumarail: ")), qPrintable(r.err));
+    }
+    QCOMPARE(bytes(first), photo);
+    QCOMPARE(bytes(notes), text);
+
+    // An existing project may be replaced.
+    const QString project = folder + QStringLiteral("/p.lumrp");
+    QCOMPARE(runProgram({ QStringLiteral("new"), project, first }).code, 0);
+    QCOMPARE(runProgram({ QStringLiteral("new"), project, second }).code, 0);
+}
+
+void TestCli::pageProjectRefused()
+{
+    const QString out = m_dir.filePath(QStringLiteral("page-out"));
+    QVERIFY(QDir().mkpath(out));
+    const QString page = out + QStringLiteral("/home.html");
+    const QByteArray original("<html><script>var r = /\\d/;</script></html>");
+    {
+        QFile f(page);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(original);
+    }
+    const QString copy = m_dir.filePath(QStringLiteral("page.lumrp"));
+    Gallery project;
+    QVERIFY(project.load(m_project));
+    project.setProperty(QStringLiteral("PublishType"), QStringLiteral("page"));
+    project.setProperty(QStringLiteral("PublishPath"), out);
+    project.setProperty(QStringLiteral("PublishIndex"), QStringLiteral("home.html"));
+    project.setProperty(QStringLiteral("PublishFileName"), page);
+    QVERIFY(project.save(copy));
+    const Result r = runProgram({ QStringLiteral("export"), copy });
+    QCOMPARE(r.code, 2);
+    QVERIFY2(r.err.contains(QStringLiteral("existing page")), qPrintable(r.err));
+    QFile f(page);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), original);
+    QCOMPARE(QDir(out).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+        QStringList { QStringLiteral("home.html") });
 }
 
 void TestCli::exportRefusesBadInput_data()

@@ -1,3 +1,4 @@
+#include "../filesizelimit.h"
 #include "core/gallery.h"
 #include "core/localimage.h"
 
@@ -76,6 +77,9 @@ private slots:
     void missingFileLeavesProject();
     void saveFailuresReported();
     void saveKeepsOldFileOnFailure();
+    void untrustedSettingsFallBack();
+    void tooManySlidesRefused();
+    void version10AbsentAttributesKeepDefaults();
     void zlibBombIsBounded();
     void oversizedFileRefused();
     void deepNestingAndLongText();
@@ -452,7 +456,8 @@ void TestProjectFile::saveFailuresReported()
 void TestProjectFile::saveKeepsOldFileOnFailure()
 {
     // The project is written to a new file that replaces the old one only when complete, so a
-    // failed save never leaves a truncated project behind.
+    // failed save never leaves a truncated project behind. A disk that fills up half-way
+    // (simulated by a file size limit, which binds root too) must report the writer's reason.
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("keep.lumrp"));
     Gallery g;
@@ -461,18 +466,24 @@ void TestProjectFile::saveKeepsOldFileOnFailure()
     QVERIFY(g.save(path));
     const QByteArray original = readAll(path);
 
-    // Make the replacement impossible: the folder may not take a new file.
-    QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner));
-    g.setProperty(QStringLiteral("GalleryName"), QStringLiteral("second"));
-    const bool saved = g.save(path);
-    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    if (!saved) {
-        QVERIFY(!g.errorString().isEmpty());
-        QCOMPARE(readAll(path), original);
+    g.setProperty(QStringLiteral("GalleryDesc"), QString(200 * 1024, QLatin1Char('d')));
+    bool saved;
+    {
+        FileSizeLimit limit(64 * 1024);
+        saved = g.save(path);
     }
+    QVERIFY(!saved);
+    QVERIFY2(!g.errorString().contains(QStringLiteral("Unknown error"))
+            && g.errorString().contains(QStringLiteral("keep.lumrp")),
+        qPrintable(g.errorString()));
+    QVERIFY2(g.errorString().contains(QStringLiteral("too large"), Qt::CaseInsensitive),
+        qPrintable(g.errorString()));
+    QCOMPARE(readAll(path), original);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+        QStringList { QStringLiteral("keep.lumrp") });
 
-    // Root may write into read-only folders, but nobody creates files in /proc: an existing
-    // file there can be opened for writing yet never replaced.
+    // Nobody creates files in /proc: an existing file there can be opened for writing yet
+    // never replaced.
     const QString procFile = QStringLiteral("/proc/self/comm");
     if (!QFileInfo::exists(procFile))
         QSKIP("no /proc on this system");
@@ -480,6 +491,87 @@ void TestProjectFile::saveKeepsOldFileOnFailure()
     QVERIFY(!g.save(procFile));
     QVERIFY(!g.errorString().isEmpty());
     QCOMPARE(readAll(procFile), procBefore);
+}
+
+void TestProjectFile::untrustedSettingsFallBack()
+{
+    // What names files or lands verbatim in a page falls back to its default, with a warning;
+    // the project still opens. Safe values stay as they were.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("p.lumrp"));
+    QVERIFY(writeAll(path,
+        "<?xml version=\"1.0\"?><Tamsrook><Gallery version=\"2.5\"><Settings>"
+        "<GallerySuffix>../../x</GallerySuffix><PublishIndex>.htaccess</PublishIndex>"
+        "<AppName>&lt;script&gt;</AppName><color>red;}body{x:url(//e)}</color>"
+        "<ImageWidth>-640</ImageWidth><ImageHeight>99999</ImageHeight>"
+        "<ImageTemplate>/tmp/evil/</ImageTemplate><ImageEffect>../../x</ImageEffect>"
+        "<GalleryName>Safe &amp; sound</GalleryName><ThumbHeight>60</ThumbHeight>"
+        "</Settings><Images RelativePath=\"false\"/></Gallery></Tamsrook>"));
+    Gallery g;
+    QVERIFY(g.load(path));
+    QVERIFY(g.loadMessage().isEmpty());
+    const auto get = [&g](const char *key) { return g.getProperty(QLatin1String(key)); };
+    QCOMPARE(get("GallerySuffix").toString(), QStringLiteral("1"));
+    QCOMPARE(get("PublishIndex").toString(), QStringLiteral("lumarail.html"));
+    QCOMPARE(get("AppName").toString(), QStringLiteral("Lumarail"));
+    QCOMPARE(get("color").toString(), QStringLiteral("#ffffff"));
+    QCOMPARE(get("ImageWidth").toInt(), 0);
+    QCOMPARE(get("ImageHeight").toInt(), 8192);
+    QCOMPARE(get("ImageEffect").toString(), QStringLiteral("kenburns"));
+    QCOMPARE(get("ImageTemplate").toString(), QStringLiteral("/tmp/evil/")); // refused by a run
+    QCOMPARE(get("GalleryName").toString(), QStringLiteral("Safe & sound"));
+    QCOMPARE(get("ThumbHeight"), QVariant(60));
+    QCOMPARE(g.loadWarnings().size(), 7);
+    QVERIFY(!g.isModified());
+}
+
+void TestProjectFile::tooManySlidesRefused()
+{
+    // A few kilobytes of compressed version 1.0 file can list a million pictures.
+    QByteArray xml("<?xml version=\"1.0\"?><galery><images>");
+    for (int i = 0; i < 1500000; ++i)
+        xml.append("<img path=\"/p/a.jpg\"/>");
+    xml.append("</images></galery>");
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("many.lumrp"));
+    QVERIFY(writeAll(path, zlibCompress(xml)));
+    xml.clear();
+    QElapsedTimer timer;
+    timer.start();
+    Gallery g;
+    QVERIFY(!g.load(path));
+    QVERIFY(timer.elapsed() < 20000);
+    QVERIFY2(
+        g.errorString().contains(QString::number(Gallery::MaxSlides)), qPrintable(g.errorString()));
+    QCOMPARE(g.images().count(), 0);
+
+    QByteArray v25("<?xml version=\"1.0\"?><Tamsrook><Gallery version=\"2.5\"><Images>");
+    for (int i = 0; i <= Gallery::MaxSlides; ++i)
+        v25.append("<Image><url>/p/a.jpg</url></Image>");
+    v25.append("</Images></Gallery></Tamsrook>");
+    QVERIFY(writeAll(path, v25));
+    QVERIFY(!g.load(path));
+    QCOMPARE(g.images().count(), 0);
+}
+
+void TestProjectFile::version10AbsentAttributesKeepDefaults()
+{
+    const QByteArray xml("<?xml version=\"1.0\"?><galery><property Name=\"Old\" "
+                         "ExportFolder=\"/out\"/></galery>");
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("v10.lumrp"));
+    QVERIFY(writeAll(path, zlibCompress(xml)));
+    Gallery g;
+    QVERIFY(g.load(path));
+    const auto get = [&g](const char *key) { return g.getProperty(QLatin1String(key)); };
+    QCOMPARE(get("GalleryName").toString(), QStringLiteral("Old"));
+    QCOMPARE(get("PublishPath").toString(), QStringLiteral("/out"));
+    QCOMPARE(get("PublishIndex").toString(), QStringLiteral("lumarail.html"));
+    QCOMPARE(get("ImageWidth"), QVariant(640));
+    QCOMPARE(get("AutoPlay"), QVariant(true));
+    QCOMPARE(get("SlideshowDelay"), QVariant(60));
+    QCOMPARE(get("TooltipPos").toString(), QStringLiteral("bottom"));
+    QVERIFY(g.loadWarnings().isEmpty());
 }
 
 void TestProjectFile::zlibBombIsBounded()

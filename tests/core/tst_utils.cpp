@@ -34,7 +34,9 @@ private slots:
     void normalizeString();
     void isLocalFile();
     void removeDirResetsPermissions();
+    void removeDirLeavesLinkTargets();
     void removeFolderIgnoresHiddenAndFailures();
+    void removeFileOrFolder_data();
     void removeFileOrFolder();
     void uuidAndTmpDir();
     void readFile();
@@ -148,6 +150,28 @@ void TestUtils::removeDirResetsPermissions()
     QVERIFY(Lumarail::removeDir(dir.filePath(QStringLiteral("never-existed"))));
 }
 
+void TestUtils::removeDirLeavesLinkTargets()
+{
+    // A link inside the tree goes; the file it points to keeps its content and its mode.
+    QTemporaryDir dir;
+    const QString outside = dir.filePath(QStringLiteral("private.txt"));
+    QFile secret(outside);
+    QVERIFY(secret.open(QIODevice::WriteOnly));
+    secret.write("secret");
+    secret.close();
+    const QFile::Permissions mode = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+    QVERIFY(secret.setPermissions(mode));
+    const QString root = dir.filePath(QStringLiteral("tree"));
+    QVERIFY(QDir().mkpath(root + QStringLiteral("/sub")));
+    QVERIFY(QFile::link(outside, root + QStringLiteral("/sub/link.txt")));
+    QVERIFY(QFile::link(dir.path(), root + QStringLiteral("/dirlink")));
+    QVERIFY(Lumarail::removeDir(root));
+    QVERIFY(!QFileInfo::exists(root));
+    QCOMPARE(
+        QFile::permissions(outside) & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser), mode);
+    QVERIFY(QFileInfo::exists(outside));
+}
+
 void TestUtils::removeFolderIgnoresHiddenAndFailures()
 {
     QTemporaryDir dir;
@@ -157,30 +181,42 @@ void TestUtils::removeFolderIgnoresHiddenAndFailures()
     Lumarail::removeFolder(root);
     QVERIFY(!QFileInfo::exists(root));
 
-    // A hidden file is not listed, so its folder stays; nothing is reported.
-    QVERIFY(QDir().mkpath(root));
+    // Hidden files and folders go too, and do not keep their folder alive.
+    QVERIFY(QDir().mkpath(root + QStringLiteral("/.git")));
     QFile(root + QStringLiteral("/.keep")).open(QIODevice::WriteOnly);
+    QFile(root + QStringLiteral("/.git/x")).open(QIODevice::WriteOnly);
     Lumarail::removeFolder(root);
-    QVERIFY(QFileInfo::exists(root + QStringLiteral("/.keep")));
+    QVERIFY(!QFileInfo::exists(root));
+}
+
+void TestUtils::removeFileOrFolder_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("removed");
+    const QStringList all = { "img1", "img10", "aimg1", "img2", "img(", "img.", "imgX" };
+    QTest::newRow("folder, not its prefix siblings") << "img1" << QStringList { "img1" };
+    QTest::newRow("file") << "img10" << QStringList { "img10" };
+    QTest::newRow("regex characters are plain") << "img(" << QStringList { "img(" };
+    QTest::newRow("a dot matches only a dot") << "img." << QStringList { "img." };
+    QTest::newRow("no such entry") << "img" << QStringList();
+    QTest::newRow("parent folder refused") << ".." << QStringList();
 }
 
 void TestUtils::removeFileOrFolder()
 {
+    QFETCH(QString, name);
+    QFETCH(QStringList, removed);
     QTemporaryDir dir;
     const QString out = dir.filePath(QStringLiteral("out"));
     QVERIFY(QDir().mkpath(out + QStringLiteral("/img1")));
     QFile(out + QStringLiteral("/img1/x")).open(QIODevice::WriteOnly);
-    for (const char *name : { "img10", "aimg1", "img2" })
-        QFile(out + QLatin1Char('/') + QLatin1String(name)).open(QIODevice::WriteOnly);
-    Lumarail::removeFileOrFolder((out + QStringLiteral("/img1")).split(QLatin1Char('/')), 0);
-    QVERIFY(!QFileInfo::exists(out + QStringLiteral("/img1")));
-    QVERIFY(!QFileInfo::exists(out + QStringLiteral("/img10")));
-    QVERIFY(QFileInfo::exists(out + QStringLiteral("/aimg1")));
-    QVERIFY(QFileInfo::exists(out + QStringLiteral("/img2")));
-
-    // An invalid pattern deletes nothing.
-    Lumarail::removeFileOrFolder((out + QStringLiteral("/img(")).split(QLatin1Char('/')), 0);
-    QVERIFY(QFileInfo::exists(out + QStringLiteral("/img2")));
+    const QStringList files = { "img10", "aimg1", "img2", "img(", "img.", "imgX" };
+    for (const QString &file : files)
+        QVERIFY(QFile(out + QLatin1Char('/') + file).open(QIODevice::WriteOnly));
+    Lumarail::removeFileOrFolder((out + QLatin1Char('/') + name).split(QLatin1Char('/')), 0);
+    for (const QString &entry : QStringList { "img1" } + files)
+        QCOMPARE(QFileInfo::exists(out + QLatin1Char('/') + entry), !removed.contains(entry));
+    QVERIFY(QFileInfo::exists(dir.path()));
 }
 
 void TestUtils::uuidAndTmpDir()

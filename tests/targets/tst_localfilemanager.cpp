@@ -1,3 +1,4 @@
+#include "../filesizelimit.h"
 #include "targets/localfilemanager.h"
 
 #include <QTemporaryDir>
@@ -45,6 +46,8 @@ private slots:
     void copyFile_data();
     void copyFile();
     void copyErrors();
+    void copyOntoItself();
+    void failedWritesKeepOldFile();
     void copyFolderTree();
     void copyResourceFolder();
 
@@ -121,16 +124,20 @@ void TestLocalFileManager::copyFile_data()
 {
     QTest::addColumn<int>("sourceMode");
     QTest::addColumn<bool>("replace");
+    QTest::addColumn<int>("expectedMode");
 
-    QTest::newRow("private source") << 0600 << false;
-    QTest::newRow("executable source") << 0777 << false;
-    QTest::newRow("read-only source over an existing file") << 0444 << true;
+    // Never readable by more people than the source, never writable by others.
+    QTest::newRow("private source") << 0600 << false << 0600;
+    QTest::newRow("executable source") << 0777 << false << 0644;
+    QTest::newRow("read-only source over an existing file") << 0444 << true << 0644;
+    QTest::newRow("group-readable source") << 0640 << false << 0640;
 }
 
 void TestLocalFileManager::copyFile()
 {
     QFETCH(int, sourceMode);
     QFETCH(bool, replace);
+    QFETCH(int, expectedMode);
     const QString source = path(QStringLiteral("font.woff"));
     const QString destination = path(QStringLiteral("out.woff"));
     QVERIFY(write(source, QByteArray("wOFF\0data", 9), sourceMode));
@@ -140,8 +147,7 @@ void TestLocalFileManager::copyFile()
     LocalFileManager target;
     QVERIFY(target.putfile(destination, source));
     QCOMPARE(contents(destination), QByteArray("wOFF\0data", 9));
-    // Published files are readable by all and writable by the owner only.
-    QCOMPARE(QString::number(mode(destination), 8), QStringLiteral("644"));
+    QCOMPARE(QString::number(mode(destination), 8), QString::number(expectedMode, 8));
 }
 
 void TestLocalFileManager::copyErrors()
@@ -152,7 +158,7 @@ void TestLocalFileManager::copyErrors()
     const QString missing = path(QStringLiteral("missing.woff"));
     QVERIFY(!target.putfile(destination, missing));
     QCOMPARE(target.errorString(), QStringLiteral("File not exists\n") + missing);
-    QVERIFY(!QFileInfo::exists(destination));
+    QCOMPARE(contents(destination), QByteArray("old")); // a failed copy keeps the old file
 
     const QString source = path(QStringLiteral("font.woff"));
     QVERIFY(write(source, "font"));
@@ -162,6 +168,45 @@ void TestLocalFileManager::copyErrors()
 
     QVERIFY(target.putfile(destination, source));
     QCOMPARE(target.errorString(), QStringLiteral("Error writing to file\n") + unreachable);
+}
+
+void TestLocalFileManager::copyOntoItself()
+{
+    // An earlier export's file picked again as the source: same file, by any path.
+    const QString file = path(QStringLiteral("sound.mp3"));
+    QVERIFY(write(file, "ID3 music", 0600));
+    QVERIFY(QDir().mkpath(path(QStringLiteral("sub"))));
+    LocalFileManager target;
+    QVERIFY(target.putfile(file, file));
+    QVERIFY(target.putfile(path(QStringLiteral("sub/../sound.mp3")), file));
+    QVERIFY(QFile::link(file, path(QStringLiteral("link.mp3"))));
+    QVERIFY(target.putfile(file, path(QStringLiteral("link.mp3"))));
+    QCOMPARE(contents(file), QByteArray("ID3 music"));
+    QCOMPARE(QString::number(mode(file), 8), QStringLiteral("600"));
+}
+
+void TestLocalFileManager::failedWritesKeepOldFile()
+{
+    // A disk that fills up during a copy or a write: the old destination stays whole and no
+    // temporary file is left behind.
+    const QString source = path(QStringLiteral("big.bin"));
+    QVERIFY(write(source, QByteArray(256 * 1024, 'n')));
+    const QString copy = path(QStringLiteral("copy.bin"));
+    const QString page = path(QStringLiteral("page.html"));
+    QVERIFY(write(copy, "old copy"));
+    QVERIFY(write(page, "old page"));
+    const QStringList before = QDir(m_dir->path()).entryList(QDir::Files);
+    LocalFileManager target;
+    {
+        FileSizeLimit limit(64 * 1024);
+        QVERIFY(!target.putfile(copy, source));
+        QCOMPARE(target.errorString(), QStringLiteral("Error writing to file\n") + copy);
+        QVERIFY(!target.putfile(page, QByteArray(256 * 1024, 'p')));
+        QCOMPARE(target.errorString(), QStringLiteral("Error writing to file\n") + page);
+    }
+    QCOMPARE(contents(copy), QByteArray("old copy"));
+    QCOMPARE(contents(page), QByteArray("old page"));
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), before);
 }
 
 void TestLocalFileManager::copyFolderTree()

@@ -1,3 +1,4 @@
+#include "../filesizelimit.h"
 #include "targets/zipfilemanager.h"
 
 #include <QProcess>
@@ -103,6 +104,8 @@ private slots:
     void emptyArchive();
     void copyFolder();
     void validAfterFailures();
+    void unfinishedKeepsPrevious();
+    void fullDiskFails();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -161,6 +164,7 @@ void TestZipFileManager::entries()
                 QVERIFY(target.mkpath(path));
         }
         QCOMPARE(target.errorString(), QString());
+        QVERIFY(target.finish());
     }
     QCOMPARE(archiveProblems(archive()), QString());
     QCOMPARE(entryNames(archive()), expected);
@@ -174,6 +178,7 @@ void TestZipFileManager::contentsAndPermissions()
         ZipFileManager target(archive());
         QVERIFY(target.putfile(archive() + QStringLiteral("/engine/style.css"), css));
         QVERIFY(target.putfile(archive() + QStringLiteral("/engine/x.bin"), binary));
+        QVERIFY(target.finish());
     }
     QCOMPARE(archiveProblems(archive()), QString());
     QCOMPARE(entryData(archive(), QStringLiteral("engine/style.css")), css);
@@ -231,6 +236,7 @@ void TestZipFileManager::refusesPathsOutside()
                 target.errorString(), QStringLiteral("Path lies outside the archive\n") + path);
         }
         QVERIFY(target.putfile(archive() + QStringLiteral("/ok.txt"), QByteArray("ok")));
+        QVERIFY(target.finish());
     }
     QCOMPARE(archiveProblems(archive()), QString());
     QCOMPARE(entryNames(archive()), QStringList { QStringLiteral("ok.txt") });
@@ -253,16 +259,20 @@ void TestZipFileManager::unwritableArchive()
     QCOMPARE(target.errorString(), QStringLiteral("Can't create file\n") + archivePath);
     QVERIFY(!target.putfile(archivePath + QStringLiteral("/a/a.txt"), source));
     QCOMPARE(target.errorString(), QStringLiteral("Can't create file\n") + archivePath);
+    QVERIFY(!target.finish());
+    QCOMPARE(target.errorString(), QStringLiteral("Can't create file\n") + archivePath);
     QVERIFY(QFileInfo(blocker).isFile());
 }
 
 void TestZipFileManager::emptyArchive()
 {
-    // An older archive of the same name is replaced.
+    // An older archive of the same name stays until the new one is finished, then is replaced.
     QVERIFY(QDir().mkpath(QFileInfo(archive()).path()));
     QVERIFY(write(archive(), QByteArray(1000, 'z')));
     {
         ZipFileManager target(archive() + QLatin1Char('/'));
+        QCOMPARE(QFileInfo(archive()).size(), 1000);
+        QVERIFY(target.finish());
     }
     QCOMPARE(archiveProblems(archive(), true), QString());
     QCOMPARE(entryNames(archive()), QStringList());
@@ -286,6 +296,7 @@ void TestZipFileManager::copyFolder()
         const QString missing = archive() + QStringLiteral("/x.js");
         QVERIFY(!target.putfile(missing, m_dir->filePath(QStringLiteral("missing.js"))));
         QCOMPARE(target.errorString(), QStringLiteral("Can't open file\n") + missing);
+        QVERIFY(target.finish());
     }
     QCOMPARE(archiveProblems(archive()), QString());
     QCOMPARE(entryNames(archive()),
@@ -302,9 +313,58 @@ void TestZipFileManager::validAfterFailures()
         QVERIFY(!target.putfile(archive() + QStringLiteral("/../two.css"), QByteArray("2")));
         QVERIFY(!target.putfile(
             archive() + QStringLiteral("/a/three.css"), m_dir->filePath(QStringLiteral("none"))));
+        QVERIFY(target.finish());
     }
     QCOMPARE(archiveProblems(archive()), QString());
     QCOMPARE(entryNames(archive()), QStringList({ "a/", "a/one.css" }));
+}
+
+void TestZipFileManager::unfinishedKeepsPrevious()
+{
+    // A run that fails or is cancelled destroys its target unfinished: the previous package
+    // stays byte for byte and no partial archive is left beside it.
+    QVERIFY(QDir().mkpath(QFileInfo(archive()).path()));
+    const QByteArray previous("PK previous package");
+    QVERIFY(write(archive(), previous));
+    {
+        ZipFileManager target(archive() + QLatin1Char('/'));
+        QVERIFY(target.putfile(archive() + QStringLiteral("/a/one.css"), QByteArray(5000, 'x')));
+    }
+    QFile file(archive());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), previous);
+    QCOMPARE(QDir(QFileInfo(archive()).path()).entryList(QDir::Files | QDir::Hidden),
+        QStringList { QStringLiteral("pack.zip") });
+}
+
+void TestZipFileManager::fullDiskFails()
+{
+    // Entries that do not reach the disk fail the call that wrote them (or the finish), never
+    // pass for a complete package.
+    QVERIFY(QDir().mkpath(QFileInfo(archive()).path()));
+    const QByteArray previous("PK previous package");
+    QVERIFY(write(archive(), previous));
+    QByteArray noise(300 * 1024, Qt::Uninitialized);
+    for (int i = 0; i < noise.size(); ++i)
+        noise[i] = char((i * 7919) ^ (i >> 3)); // does not compress much
+    {
+        ZipFileManager target(archive() + QLatin1Char('/'));
+        bool ok;
+        {
+            FileSizeLimit limit(64 * 1024);
+            ok = target.putfile(archive() + QStringLiteral("/big.bin"), noise);
+            ok = ok && target.finish();
+        }
+        QVERIFY(!ok);
+        QVERIFY2(target.errorString().startsWith(QStringLiteral("Error writing to file")),
+            qPrintable(target.errorString()));
+        QVERIFY(!target.finish());
+    }
+    QFile file(archive());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), previous);
+    QCOMPARE(QDir(QFileInfo(archive()).path()).entryList(QDir::Files | QDir::Hidden),
+        QStringList { QStringLiteral("pack.zip") });
 }
 
 QTEST_GUILESS_MAIN(TestZipFileManager)
