@@ -128,7 +128,9 @@ bool Gallery::save(const QString &path)
         m_errorString = tr("Can't write the file %1: %2").arg(path, file.errorString());
         return false;
     }
-    QXmlStreamWriter writer(&file);
+    // Built in memory first: the writer swallows its device's errors, the file reports them.
+    QByteArray document;
+    QXmlStreamWriter writer(&document);
     writer.setAutoFormatting(true);
     writer.setAutoFormattingIndent(4);
     writer.writeStartDocument();
@@ -157,7 +159,14 @@ bool Gallery::save(const QString &path)
     writer.writeEndElement();
     writer.writeEndElement();
     writer.writeEndDocument();
-    if (writer.hasError() || !file.commit()) {
+    // A short write is no error by itself; the next one, with nothing written, tells why.
+    bool complete = true;
+    for (qint64 written = 0; complete && written < document.size();) {
+        const qint64 n = file.write(document.constData() + written, document.size() - written);
+        complete = n > 0;
+        written += n;
+    }
+    if (!complete || !file.commit()) {
         m_errorString = tr("Can't write the file %1: %2").arg(path, file.errorString());
         return false;
     }
@@ -270,6 +279,28 @@ void Gallery::checkLoadedSettings()
     // The skin is not replaced here: an export refuses a skin outside the catalogue, and the
     // command line names it.
     m_loadWarnings += PublishType::sanitize(m_settings);
+}
+
+void Gallery::storeSetting25(const QString &key, const QString &text)
+{
+    const QVariant current = m_settings.value(key);
+    const QString lower = text.toLower();
+    // A key with an integer default may also hold a bool ("fullWidth" is written as either);
+    // converting "true" to the number 0 would lose the setting on every save and load.
+    if (current.type() == QVariant::Int && lower != QLatin1String("true")
+        && lower != QLatin1String("false")) {
+        m_settings.insert(key, text.toInt());
+    } else if (lower == QLatin1String("true")) {
+        m_settings.insert(key, true);
+    } else if (lower == QLatin1String("false")) {
+        m_settings.insert(key, false);
+    } else if (current.type() == QVariant::Bool) {
+        m_settings.insert(key, text == QLatin1String("1"));
+    } else if (!text.isEmpty()) {
+        m_settings.insert(key, text);
+    } else if (!m_settings.contains(key)) {
+        m_settings.insert(key, QVariant());
+    }
 }
 
 bool Gallery::loadGallery25(QXmlStreamReader &reader, const QString &projectFolder)

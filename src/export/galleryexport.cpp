@@ -8,6 +8,7 @@
 #include "export/fileprocessor.h"
 #include "export/imagerenderer.h"
 #include "export/packagescript.h"
+#include "export/scriptwatchdog.h"
 #include "export/templatefilter.h"
 #include "export/templating.h"
 #include "targets/ftpfilemanager.h"
@@ -199,11 +200,16 @@ void GalleryExport::run()
     m_params.insert(QStringLiteral("thumbPath"), folders.thumbPath);
     m_params.insert(QStringLiteral("tooltipsPath"), folders.tooltipsPath);
 
+    // A step stopped by the cancel flag (a script aborted half-way) is a cancelled run, not a
+    // failed one.
     const auto fail = [this](const QString &error) {
+        m_target.reset();
+        if (m_cancel)
+            return;
         m_errorString = error;
         m_failed = true;
-        m_target.reset();
     };
+    const ScriptWatchdog::CancelScope cancelScripts(&m_cancel);
 
     if (!preview && publishType != QLatin1String("ftp") && publishType != QLatin1String("facebook")
         && publishPath.trimmed().isEmpty()) {
@@ -324,16 +330,16 @@ QString GalleryExport::checkInputs() const
     const QString skinName = skin.startsWith(skinsRoot) && skin.endsWith(QLatin1Char('/'))
         ? skin.mid(skinsRoot.size(), skin.size() - skinsRoot.size() - 1)
         : QString();
+    // (A missing script of a catalogue folder is reported by the script run itself.)
     static const QRegularExpression folderName(QStringLiteral("^[A-Za-z0-9_-]+$"));
-    if (!folderName.match(skinName).hasMatch()
-        || !QFileInfo(skin + QStringLiteral("config.qs")).isFile())
+    if (!folderName.match(skinName).hasMatch())
         return fileError(tr("The skin is not one of the installed skins"), skin);
 
     for (const SlideSnapshot &slide : m_snapshot.slides) {
         if (m_cancel)
             break;
         if (!QFileInfo(slide.path).isFile())
-            return QStringLiteral("%1: %2").arg(tr("Picture not found"), slide.location);
+            return QStringLiteral("%1: %2").arg(tr("Can't load image"), slide.path);
     }
 
     if (!ExportParams::soundName(project).isEmpty()) {
@@ -375,10 +381,12 @@ bool GalleryExport::renderFragments(PackageScript &script)
         QVariant data = readFile(fragment.path, "UTF-8");
         const Filter::FileContext ctx { QString(), QString(), m_params, m_destinations };
         if (!filter.process(ctx, data)) {
+            m_target.reset();
+            if (m_cancel)
+                return false; // the script was stopped by the cancel flag
             m_errorString = QStringLiteral("Error processing file ") + fragment.path
                 + QStringLiteral(":\n") + filter.errorString();
             m_failed = true;
-            m_target.reset();
             return false;
         }
         m_params.insert(QLatin1String(fragment.key), data.toString());

@@ -10,6 +10,7 @@ namespace Lumarail {
 
 namespace {
 std::atomic_int s_timeLimit { 10000 };
+thread_local const std::atomic_bool *t_cancel = nullptr;
 
 // How often a running script lets the watchdog's timer fire; short enough to stop a
 // runaway script promptly, long enough to cost nothing measurable.
@@ -47,11 +48,30 @@ ScriptWatchdog::ScriptWatchdog(QScriptEngine &engine)
     m_timer.setSingleShot(true);
     QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] { abort(); });
     m_timer.start(limit);
+    if (const std::atomic_bool *cancel = t_cancel) {
+        QObject::connect(&m_cancelPoll, &QTimer::timeout, &m_cancelPoll, [this, cancel] {
+            if (*cancel)
+                abort();
+        });
+        m_cancelPoll.start(std::min(processEventsInterval, std::max(1, limit / 4)));
+    }
+}
+
+ScriptWatchdog::CancelScope::CancelScope(const std::atomic_bool *cancel)
+    : m_previous(t_cancel)
+{
+    t_cancel = cancel;
+}
+
+ScriptWatchdog::CancelScope::~CancelScope()
+{
+    t_cancel = m_previous;
 }
 
 ScriptWatchdog::~ScriptWatchdog()
 {
     m_timer.stop();
+    m_cancelPoll.stop();
     m_engine.setProcessEventsInterval(m_previousInterval);
     if (m_agent) {
         m_engine.setAgent(nullptr);

@@ -2,6 +2,8 @@
 
 #include <QTimer>
 
+#include <atomic>
+
 class QScriptEngine;
 class QScriptEngineAgent;
 
@@ -30,11 +32,25 @@ public:
     static int timeLimit();
     static void setTimeLimit(int msecs);
 
+    // While it exists, every watchdog on this thread also stops its evaluation soon after the
+    // flag is set, so cancelling a run does not wait for a long script.
+    class CancelScope final
+    {
+    public:
+        explicit CancelScope(const std::atomic_bool *cancel);
+        ~CancelScope();
+        Q_DISABLE_COPY(CancelScope)
+
+    private:
+        const std::atomic_bool *m_previous;
+    };
+
 private:
     void abort();
 
     QScriptEngine &m_engine;
     QTimer m_timer;
+    QTimer m_cancelPoll;
     int m_previousInterval;
     QScriptEngineAgent *m_agent = nullptr;
     bool m_fired = false;

@@ -102,17 +102,23 @@ bool LocalFileManager::putfile(const QString &path, const QString &localFile)
     }
     // Never readable by more people than the source; compiled-in resources report read-only,
     // and the owner must be able to replace the file in the next export.
-    out.setPermissions((in.permissions() & filePermissions) | QFile::ReadOwner | QFile::WriteOwner);
-    QByteArray chunk;
-    while (!(chunk = in.read(1 << 20)).isEmpty()) {
-        if (out.write(chunk) != chunk.size())
-            break;
+    const QFile::Permissions permissions
+        = (in.permissions() & filePermissions) | QFile::ReadOwner | QFile::WriteOwner;
+    // A short write is no error by itself; the next one, with nothing written, tells why.
+    bool complete = true;
+    for (QByteArray chunk; complete && !(chunk = in.read(1 << 20)).isEmpty();) {
+        for (qint64 written = 0; complete && written < chunk.size();) {
+            const qint64 n = out.write(chunk.constData() + written, chunk.size() - written);
+            complete = n > 0;
+            written += n;
+        }
     }
-    if (in.error() != QFileDevice::NoError || !in.atEnd() || !out.commit()) {
+    if (!complete || in.error() != QFileDevice::NoError || !in.atEnd() || !out.commit()) {
         out.cancelWriting();
         m_lastError = fileError(trLocal("Error writing to file"), path);
         return false;
     }
+    QFile::setPermissions(path, permissions);
     return true;
 }
 

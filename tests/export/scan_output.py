@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """Scans an export for text that escaped its context.
 
-Usage: scan_output.py FOLDER MARKER
+Usage: scan_output.py FOLDER... MARKER
 
-Every file below FOLDER (and every entry of a ZIP archive there) is read with a parser of its
+Every file below each FOLDER (and every entry of a ZIP archive there) is read with a parser of its
 language. MARKER is a word the hostile values carry; it may appear as text (escaped) but never
 as markup, code or a name:
   - HTML: no element or attribute named MARKER, no event-handler attribute, no script element
@@ -16,6 +16,7 @@ as markup, code or a name:
 Prints one line per fault and exits 1 if there was any.
 """
 import html.parser
+import hashlib
 import io
 import os
 import re
@@ -25,6 +26,7 @@ import xml.etree.ElementTree as ElementTree
 import zipfile
 
 faults = []
+php_files = []
 
 
 def fault(name, text):
@@ -83,12 +85,54 @@ def strip_code(text, name, css):
     return "".join(out)
 
 
-def php_tokens(path):
-    code = ("foreach (token_get_all(file_get_contents($argv[1])) as $t)"
-            " if (is_array($t)) echo token_name($t[0]), ' ', str_replace(\"\\n\", ' ', $t[1]), \"\\n\";")
-    result = subprocess.run(["php", "-r", code, path], stdout=subprocess.PIPE,
-                            stderr=subprocess.PIPE, text=True, timeout=60)
-    return result.stdout.splitlines()
+PHP_CHECK = r"""
+foreach (array_slice($argv, 2) as $path) {
+    try {
+        $tokens = token_get_all(file_get_contents($path), TOKEN_PARSE);
+    } catch (ParseError $e) {
+        echo "$path: does not parse: ", $e->getMessage(), "\n";
+        continue;
+    }
+    foreach ($tokens as $t)
+        if (is_array($t) && $t[0] == T_STRING && $t[1] === $argv[1])
+            echo "$path: PHP code calls the marker\n";
+}
+"""
+
+
+def check_php(files, marker, tmp):
+    """`php -l` on each distinct file (remembered by content across runs), then one token
+    check of all of them."""
+    if not files:
+        return
+    cache = os.path.join(tmp, "lint-cache")
+    os.makedirs(cache, exist_ok=True)
+    paths = []
+    for name, data in files:
+        digest = hashlib.sha1(data).hexdigest()
+        path = os.path.join(tmp, digest + ".php")
+        with open(path, "wb") as f:
+            f.write(data)
+        paths.append((name, path))
+        remembered = os.path.join(cache, digest)
+        if not os.path.exists(remembered):
+            lint = subprocess.run(["php", "-l", path], stdout=subprocess.PIPE,
+                                  stderr=subprocess.STDOUT, text=True, timeout=60)
+            with open(remembered, "w") as f:
+                f.write("" if lint.returncode == 0 else lint.stdout.strip() or "failed")
+        with open(remembered) as f:
+            message = f.read()
+        if message:
+            fault(name, "php -l: " + message)
+    result = subprocess.run(["php", "-r", PHP_CHECK, marker] + [p for _n, p in paths],
+                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
+                            timeout=120)
+    names = {p: n for n, p in paths}
+    for line in result.stdout.splitlines():
+        path, _, text = line.partition(": ")
+        fault(names.get(path, path), text)
+    if result.returncode != 0:
+        fault("php", "the token check failed: " + result.stdout)
 
 
 def scan(name, data, marker, tmp):
@@ -113,48 +157,41 @@ def scan(name, data, marker, tmp):
             if element.tag == marker or marker in element.attrib:
                 fault(name, "XML element or attribute named after the marker")
     elif ext == ".php":
-        path = os.path.join(tmp, "scan.php")
-        with open(path, "wb") as f:
-            f.write(data)
-        lint = subprocess.run(["php", "-l", path], stdout=subprocess.PIPE,
-                              stderr=subprocess.STDOUT, text=True, timeout=60)
-        if lint.returncode != 0:
-            fault(name, "php -l: " + lint.stdout.strip())
-        for line in php_tokens(path):
-            kind, _, value = line.partition(" ")
-            if kind == "T_STRING" and value == marker:
-                fault(name, "PHP code calls the marker")
+        php_files.append((name, data))
     elif ext in (".js", ".css"):
         if marker in strip_code(text, name, ext == ".css"):
             fault(name, "the marker is code")
 
 
 def main():
-    folder, marker = os.path.realpath(sys.argv[1]), sys.argv[2]
-    tmp = os.path.join(os.path.dirname(folder), "scan-tmp")
+    marker = sys.argv[-1]
+    folders = [os.path.realpath(f) for f in sys.argv[1:-1]]
+    tmp = os.path.join(os.path.dirname(folders[0]), "scan-tmp")
     os.makedirs(tmp, exist_ok=True)
-    count = 0
-    for root, _dirs, files in os.walk(folder):
-        for f in files:
-            path = os.path.join(root, f)
-            rel = os.path.relpath(path, folder)
-            if not os.path.realpath(path).startswith(folder + os.sep):
-                fault(rel, "outside the output folder")
-            with open(path, "rb") as fh:
-                data = fh.read()
-            scan(rel, data, marker, tmp)
-            count += 1
-            if f.endswith(".zip"):
-                with zipfile.ZipFile(io.BytesIO(data)) as archive:
-                    for entry in archive.namelist():
-                        clean = os.path.normpath(entry)
-                        if entry.startswith("/") or clean.startswith(".."):
-                            fault(rel + "!" + entry, "entry outside the archive")
-                        if not entry.endswith("/"):
-                            scan(rel + "!" + entry, archive.read(entry), marker, tmp)
-                            count += 1
-    if count == 0:
-        fault(folder, "nothing was exported")
+    for folder in folders:
+        count = 0
+        for root, _dirs, files in os.walk(folder):
+            for f in files:
+                path = os.path.join(root, f)
+                rel = os.path.relpath(path, os.path.dirname(folder))
+                if not os.path.realpath(path).startswith(folder + os.sep):
+                    fault(rel, "outside the output folder")
+                with open(path, "rb") as fh:
+                    data = fh.read()
+                scan(rel, data, marker, tmp)
+                count += 1
+                if f.endswith(".zip"):
+                    with zipfile.ZipFile(io.BytesIO(data)) as archive:
+                        for entry in archive.namelist():
+                            clean = os.path.normpath(entry)
+                            if entry.startswith("/") or clean.startswith(".."):
+                                fault(rel + "!" + entry, "entry outside the archive")
+                            if not entry.endswith("/"):
+                                scan(rel + "!" + entry, archive.read(entry), marker, tmp)
+                                count += 1
+        if count == 0:
+            fault(folder, "nothing was exported")
+    check_php(php_files, marker, tmp)
     for line in faults:
         print(line)
     return 1 if faults else 0

@@ -32,6 +32,7 @@ private slots:
     void imageFileNames_data();
     void imageFileNames();
     void folders();
+    void soundName_data();
     void soundName();
     void defaultDestination_data();
     void defaultDestination();
@@ -108,15 +109,38 @@ void TestExportParams::folders()
     QCOMPARE(f.tooltipsPath, QStringLiteral("my_files/lumr_tooltips7"));
 }
 
+void TestExportParams::soundName_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QVariant>("enable");
+    QTest::addColumn<QString>("name");
+    const QString song = QStringLiteral("/music/My Song.MP3");
+    QTest::newRow("switched off by absence") << song << QVariant() << QString();
+    QTest::newRow("bool") << song << QVariant(true) << QStringLiteral("my_song.mp3");
+    // Version 2.0 projects store the switch as text.
+    QTest::newRow("text true") << song << QVariant(QStringLiteral("true"))
+                               << QStringLiteral("my_song.mp3");
+    QTest::newRow("text false") << song << QVariant(QStringLiteral("false")) << QString();
+    QTest::newRow("text 0") << song << QVariant(QStringLiteral("0")) << QString();
+    QTest::newRow("integer 1") << song << QVariant(1) << QStringLiteral("my_song.mp3");
+    QTest::newRow("no file") << QString() << QVariant(true) << QString();
+    // A name that keeps no character of its own is named like a picture, not hidden.
+    QTest::newRow("nothing left of the name")
+        << QStringLiteral("/music/Üß.mp3") << QVariant(true) << QStringLiteral("_0.mp3");
+    QTest::newRow("nothing left at all")
+        << QStringLiteral("/music/ÄÖ") << QVariant(true) << QStringLiteral("_0");
+}
+
 void TestExportParams::soundName()
 {
+    QFETCH(QString, file);
+    QFETCH(QVariant, enable);
+    QFETCH(QString, name);
     SettingsMap s;
-    s.insert(QStringLiteral("SoundFileName"), QStringLiteral("/music/My Song.MP3"));
-    QCOMPARE(ExportParams::soundName(s), QString());
-    s.insert(QStringLiteral("SoundEnable"), true);
-    QCOMPARE(ExportParams::soundName(s), QStringLiteral("my_song.mp3"));
-    s.insert(QStringLiteral("SoundEnable"), QStringLiteral("true")); // reads as 0
-    QCOMPARE(ExportParams::soundName(s), QString());
+    s.insert(QStringLiteral("SoundFileName"), file);
+    if (enable.isValid())
+        s.insert(QStringLiteral("SoundEnable"), enable);
+    QCOMPARE(ExportParams::soundName(s), name);
 }
 
 void TestExportParams::defaultDestination_data()

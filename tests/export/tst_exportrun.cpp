@@ -247,8 +247,8 @@ void TestExportRun::missingPictureFails()
     QVERIFY(run.isFailed());
     QCOMPARE(run.errorString(),
         QStringLiteral("Can't load image: ") + m_dir.filePath(QStringLiteral("gone.jpg")));
-    // Slides before the failure stay written.
-    QVERIFY(QFileInfo::exists(out + QStringLiteral("/show_files/lumr_images3/alpha.png")));
+    // Found before anything is written: the folder of an earlier export stays as it was.
+    QVERIFY(!QFileInfo::exists(out));
 }
 
 void TestExportRun::scriptErrors_data()

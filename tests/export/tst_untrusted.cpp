@@ -69,7 +69,20 @@ QByteArray pngHeader(quint32 width, quint32 height)
     png.append(ihdr);
     for (int shift = 24; shift >= 0; shift -= 8)
         png.append(char((crc >> shift) & 0xff));
-    png.append(QByteArray(64, '\0'));
+    // libpng reads the header chunks up to the first image data chunk.
+    const auto chunk = [&png](const QByteArray &type, const QByteArray &body) {
+        const quint32 length = quint32(body.size());
+        for (int shift = 24; shift >= 0; shift -= 8)
+            png.append(char((length >> shift) & 0xff));
+        const QByteArray data = type + body;
+        png.append(data);
+        const uLong sum
+            = crc32(0, reinterpret_cast<const Bytef *>(data.constData()), uInt(data.size()));
+        for (int shift = 24; shift >= 0; shift -= 8)
+            png.append(char((sum >> shift) & 0xff));
+    };
+    chunk("IDAT", QByteArray("\x78\x9c\x03\x00\x00\x00\x00\x01", 8));
+    chunk("IEND", QByteArray());
     return png;
 }
 
@@ -99,6 +112,7 @@ private slots:
     void charsetAlwaysUtf8();
     void version20SoundKept();
     void failedPackageKeepsPrevious();
+    void cancelStopsLongScript();
 
 private:
     void setUp(Gallery &g, const QString &type);
@@ -147,11 +161,14 @@ void TestUntrusted::hostileValues()
 {
     QFETCH(QString, key);
     QFETCH(QVariant, value);
+    QDir(out()).removeRecursively();
+    QStringList folders;
     for (const QString &type :
         { QStringLiteral("file"), QStringLiteral("joomla"), QStringLiteral("wordpress") }) {
-        QDir(out()).removeRecursively();
         Gallery g;
         setUp(g, type);
+        folders.append(out() + QLatin1Char('/') + type);
+        g.setProperty(QStringLiteral("PublishPath"), folders.last());
         const ImageItemPtr slide = g.images().item(0);
         if (key == QLatin1String("title"))
             slide->setTitle(value.toString());
@@ -165,14 +182,14 @@ void TestUntrusted::hostileValues()
             g.setProperty(key, value);
         GalleryExport run;
         QVERIFY2(run.exportNow(&g), qPrintable(type + QLatin1String(": ") + run.errorString()));
-        QProcess scan;
-        scan.setProcessChannelMode(QProcess::MergedChannels);
-        scan.start(QStringLiteral("python3"),
-            { QStringLiteral(LUMARAIL_SOURCE_DIR "/tests/export/scan_output.py"), out(), kMarker });
-        QVERIFY(scan.waitForFinished(120000));
-        QVERIFY2(scan.exitCode() == 0,
-            qPrintable(type + QLatin1String(":\n") + QString::fromUtf8(scan.readAll())));
     }
+    QProcess scan;
+    scan.setProcessChannelMode(QProcess::MergedChannels);
+    scan.start(QStringLiteral("python3"),
+        QStringList { QStringLiteral(LUMARAIL_SOURCE_DIR "/tests/export/scan_output.py") } + folders
+            + QStringList { kMarker });
+    QVERIFY(scan.waitForFinished(120000));
+    QVERIFY2(scan.exitCode() == 0, qPrintable(QString::fromUtf8(scan.readAll())));
 }
 
 void TestUntrusted::pathSettingsFallBack_data()
@@ -249,7 +266,8 @@ void TestUntrusted::foreignSkinRefused()
     QVERIFY(QDir().mkpath(skin));
     QVERIFY(writeAll(skin + QStringLiteral("config.qs"), "params.ImageWidth = 1; finalize();"));
     for (const QString &folder : { skin, QStringLiteral(":/templates/backgnd/../../evil/"),
-             QStringLiteral(":/templates/backgnd/nosuchskin/") }) {
+             QStringLiteral(":/templates/backgnd/utter/../../../") + skin,
+             QStringLiteral(":/templates/backgnd/utter") }) {
         QDir(out()).removeRecursively();
         Gallery g;
         setUp(g, QStringLiteral("file"));
@@ -503,6 +521,31 @@ void TestUntrusted::failedPackageKeepsPrevious()
     QVERIFY(!second.exportNow(&g));
     QCOMPARE(readAll(package), good);
     QCOMPARE(tree(out()), QStringList { QStringLiteral("lumarail.zip") });
+}
+
+void TestUntrusted::cancelStopsLongScript()
+{
+    // Ctrl-C while a package script runs: the run stops within a moment, as cancelled, not
+    // after the script's time limit and not as a failure.
+    const QString root = m_dir.filePath(QStringLiteral("package/"));
+    QVERIFY(QDir().mkpath(root + QStringLiteral("backgnd/loop")));
+    QVERIFY(writeAll(root + QStringLiteral("backgnd/common.qs"), "var files = []; for (;;) {}"));
+    QVERIFY(writeAll(root + QStringLiteral("backgnd/loop/config.qs"), "finalize();"));
+    Gallery g;
+    setUp(g, QStringLiteral("file"));
+    g.setProperty(QStringLiteral("ImageTemplate"), root + QStringLiteral("backgnd/loop/"));
+    GalleryExport run;
+    run.setTemplatesRoot(root);
+    QElapsedTimer timer;
+    timer.start();
+    run.publishFacebook(&g);
+    QTest::qWait(500);
+    run.cancel();
+    QVERIFY(run.wait(5000));
+    QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
+    QVERIFY(run.isCancelled());
+    QVERIFY2(!run.isFailed(), qPrintable(run.errorString()));
+    QVERIFY(!run.isSucceeded());
 }
 
 QTEST_MAIN(TestUntrusted)

@@ -225,7 +225,10 @@ void TestLocalFileManager::copyFolderTree()
     QCOMPARE(contents(destination + QStringLiteral("/.htaccess")), QByteArray("deny"));
     QCOMPARE(contents(destination + QStringLiteral("/css/img/a.png")), QByteArray("png"));
     QVERIFY(QFileInfo(destination + QStringLiteral("/empty")).isDir());
+    // A private source stays private; the others are readable as their sources were.
     QCOMPARE(QString::number(mode(destination + QStringLiteral("/plugin.php")), 8),
+        QStringLiteral("600"));
+    QCOMPARE(QString::number(mode(destination + QStringLiteral("/.htaccess")), 8),
         QStringLiteral("644"));
 
     // A folder cannot be put where a file stands.

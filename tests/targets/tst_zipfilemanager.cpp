@@ -2,6 +2,7 @@
 #include "targets/zipfilemanager.h"
 
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -345,8 +346,9 @@ void TestZipFileManager::fullDiskFails()
     const QByteArray previous("PK previous package");
     QVERIFY(write(archive(), previous));
     QByteArray noise(300 * 1024, Qt::Uninitialized);
-    for (int i = 0; i < noise.size(); ++i)
-        noise[i] = char((i * 7919) ^ (i >> 3)); // does not compress much
+    QRandomGenerator random(7);
+    for (char &byte : noise)
+        byte = char(random.bounded(256)); // does not compress
     {
         ZipFileManager target(archive() + QLatin1Char('/'));
         bool ok;
