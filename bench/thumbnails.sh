@@ -17,12 +17,13 @@ for p in imagemagick libvips-tools libimage-exiftool-perl bc; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || need+=("$p")
 done
 if ((${#need[@]})); then
-    DEBIAN_FRONTEND=noninteractive apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${need[@]}"
+    echo "Installing ${need[*]}"
+    DEBIAN_FRONTEND=noninteractive apt-get update -qq >/dev/null
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${need[@]}" >/dev/null
 fi
 if [[ ! -x "$driver" ]]; then
-    cmake -S "$root" -B "$build" -G Ninja -DLUMARAIL_TESTS=OFF -DLUMARAIL_BENCH=ON >/dev/null
-    cmake --build "$build" --target thumbnails_bench >/dev/null
+    cmake -S "$root" -B "$build" -G Ninja -DLUMARAIL_BENCH=ON >/dev/null
+    cmake --build "$build" --target thumbnails_bench
 fi
 
 # 100 different 4000x3000 JPEGs at quality 92 with sensor-like noise, four stored sideways.

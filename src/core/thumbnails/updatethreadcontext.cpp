@@ -43,6 +43,16 @@ void UpdateThreadContext::itemProcessed(const ImageItemPtr &item)
         Qt::QueuedConnection);
 }
 
+void UpdateThreadContext::setModel(ImageListModel *model)
+{
+    m_model = model;
+}
+
+ImageListModel *UpdateThreadContext::model() const
+{
+    return m_model;
+}
+
 void UpdateThreadContext::createThreads(const QSize &size, int count)
 {
     if (!m_workers.isEmpty())

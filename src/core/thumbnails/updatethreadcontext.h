@@ -42,8 +42,8 @@ public:
     void prioritize(const QList<ImageItemPtr> &items);
     int queuedCount() const;
 
-    void setModel(ImageListModel *model) { m_model = model; }
-    ImageListModel *model() const { return m_model; }
+    void setModel(ImageListModel *model);
+    ImageListModel *model() const;
 
     // Starts every idle worker when there is queued work; running workers keep running.
     void runThreads();
