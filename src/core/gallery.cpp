@@ -1,6 +1,7 @@
 #include "core/gallery.h"
 
 #include "core/appinfo.h"
+#include "core/projectfile.h"
 
 #include <QColor>
 
@@ -165,6 +166,24 @@ void Gallery::setupDefaultSettings(const StringMapList &skins)
     set("AppName", appName());
     set("AppVersion", appVersion());
     set("AppUrlS", organisationName());
+}
+
+bool Gallery::save(const QString &path)
+{
+    ProjectFile file(*this);
+    const bool saved = file.save(path);
+    m_errorString = file.errorString();
+    return saved;
+}
+
+bool Gallery::load(const QString &path)
+{
+    ProjectFile file(*this);
+    const bool loaded = file.load(path);
+    m_errorString = file.errorString();
+    m_loadMessage = file.loadMessage();
+    m_loadWarnings = file.loadWarnings();
+    return loaded;
 }
 
 } // namespace Lumarail

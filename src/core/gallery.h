@@ -8,9 +8,6 @@
 #include <QStringList>
 #include <QVariant>
 
-class QFile;
-class QXmlStreamReader;
-
 namespace Lumarail {
 
 using SettingsMap = QMap<QString, QVariant>;
@@ -80,22 +77,12 @@ private slots:
     void itemChanged(const QModelIndex &index);
 
 private:
-    bool loadGallery25(QXmlStreamReader &reader, const QString &projectFolder);
-    bool loadGallery20(QXmlStreamReader &reader);
-    bool loadGallery10(QFile &file);
-    ImageItemPtr loadImageItem(QXmlStreamReader &reader);
-    void storeSetting25(const QString &key, const QString &text);
-    void checkLoadedSettings();
-    // False (and the reader stopped) once the project holds MaxSlides slides.
-    bool roomForSlide(QXmlStreamReader &reader);
-
     ImageListModel m_images;
     SettingsMap m_settings;
     bool m_modified = false;
     QString m_errorString;
     QString m_loadMessage;
     QStringList m_loadWarnings;
-    bool m_tooManySlides = false;
 };
 
 } // namespace Lumarail

@@ -1,4 +1,5 @@
-// Reading and writing project files (versions 2.5, 2.0 and the compressed 1.0).
+#include "core/projectfile.h"
+
 #include "core/gallery.h"
 #include "core/localimage.h"
 #include "core/publishtype.h"
@@ -24,6 +25,12 @@ namespace Lumarail {
 namespace {
 
 const QString kRoot = QStringLiteral("Tamsrook");
+
+QString trGallery(const char *text)
+{
+    // Messages keep the context of the class the user sees them from.
+    return QCoreApplication::translate("Gallery", text);
+}
 
 QString tooManySlides(const QString &path)
 {
@@ -104,16 +111,22 @@ bool stillReading(const QXmlStreamReader &reader, const QZipReader2 &inflater)
 
 } // namespace
 
-bool Gallery::save(const QString &path)
+ProjectFile::ProjectFile(Gallery &gallery)
+    : m_gallery(gallery)
+    , m_settings(gallery.settings())
+    , m_images(gallery.images())
+{}
+
+bool ProjectFile::save(const QString &path)
 {
     m_errorString.clear();
     if (path.isEmpty()) {
-        m_errorString = tr("No file name was given.");
+        m_errorString = trGallery("No file name was given.");
         return false;
     }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
-        m_errorString = tr("Can't write the file %1: %2").arg(path, file.errorString());
+        m_errorString = trGallery("Can't write the file %1: %2").arg(path, file.errorString());
         return false;
     }
     // Built in memory first: the writer swallows its device's errors, the file reports them.
@@ -155,13 +168,13 @@ bool Gallery::save(const QString &path)
         written += n;
     }
     if (!complete || !file.commit()) {
-        m_errorString = tr("Can't write the file %1: %2").arg(path, file.errorString());
+        m_errorString = trGallery("Can't write the file %1: %2").arg(path, file.errorString());
         return false;
     }
     return true;
 }
 
-bool Gallery::load(const QString &path)
+bool ProjectFile::load(const QString &path)
 {
     m_errorString.clear();
     m_loadMessage.clear();
@@ -169,17 +182,17 @@ bool Gallery::load(const QString &path)
     m_tooManySlides = false;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        m_errorString = tr("Can't open the file %1: %2").arg(path, file.errorString());
+        m_errorString = trGallery("Can't open the file %1: %2").arg(path, file.errorString());
         return false;
     }
-    if (file.size() > MaxProjectFileSize) {
-        m_errorString = tr("%1 is too large to be a project file.").arg(path);
+    if (file.size() > Gallery::MaxProjectFileSize) {
+        m_errorString = trGallery("%1 is too large to be a project file.").arg(path);
         return false;
     }
 
     m_images.removeRows(0, m_images.count());
-    setupDefaultSettings();
-    setModified(false);
+    m_gallery.setupDefaultSettings();
+    m_gallery.setModified(false);
 
     const QByteArray head = file.peek(24);
     QTextCodec *codec = textEncoding(head);
@@ -192,13 +205,13 @@ bool Gallery::load(const QString &path)
         if (!ok) {
             m_errorString = m_tooManySlides
                 ? tooManySlides(path)
-                : tr("%1 is not a project file or is damaged.").arg(path);
+                : trGallery("%1 is not a project file or is damaged.").arg(path);
             m_images.removeRows(0, m_images.count());
-            setupDefaultSettings();
+            m_gallery.setupDefaultSettings();
         } else {
             checkLoadedSettings();
         }
-        setModified(false);
+        m_gallery.setModified(false);
         return ok;
     }
 
@@ -236,8 +249,8 @@ bool Gallery::load(const QString &path)
     if (m_tooManySlides) {
         m_errorString = tooManySlides(path);
         m_images.removeRows(0, m_images.count());
-        setupDefaultSettings();
-        setModified(false);
+        m_gallery.setupDefaultSettings();
+        m_gallery.setModified(false);
         return false;
     }
     if (reader.hasError())
@@ -246,30 +259,30 @@ bool Gallery::load(const QString &path)
     const QString shrinkKey = QStringLiteral("ImageShrink");
     if (m_settings.value(shrinkKey).toBool()
         && !m_settings.value(QStringLiteral("ImageStretch")).toBool())
-        setProperty(QStringLiteral("ImageShrink2"), true);
+        m_gallery.setProperty(QStringLiteral("ImageShrink2"), true);
     m_settings.remove(shrinkKey);
     checkLoadedSettings();
-    setModified(false);
+    m_gallery.setModified(false);
     return true;
 }
 
-bool Gallery::roomForSlide(QXmlStreamReader &reader)
+bool ProjectFile::roomForSlide(QXmlStreamReader &reader)
 {
-    if (m_images.count() < MaxSlides)
+    if (m_images.count() < Gallery::MaxSlides)
         return true;
     m_tooManySlides = true;
     reader.raiseError(QStringLiteral("too many pictures"));
     return false;
 }
 
-void Gallery::checkLoadedSettings()
+void ProjectFile::checkLoadedSettings()
 {
     // The skin is not replaced here: an export refuses a skin outside the catalogue, and the
     // command line names it.
     m_loadWarnings += PublishType::sanitize(m_settings);
 }
 
-void Gallery::storeSetting25(const QString &key, const QString &text)
+void ProjectFile::storeSetting25(const QString &key, const QString &text)
 {
     const QVariant current = m_settings.value(key);
     if (text.isEmpty() && current.type() != QVariant::Int && current.type() != QVariant::Bool) {
@@ -287,7 +300,7 @@ void Gallery::storeSetting25(const QString &key, const QString &text)
         m_settings.insert(key, false);
 }
 
-bool Gallery::loadGallery25(QXmlStreamReader &reader, const QString &projectFolder)
+bool ProjectFile::loadGallery25(QXmlStreamReader &reader, const QString &projectFolder)
 {
     static const QRegularExpression schemeOrDrive(QStringLiteral("^\\w+:"));
     while (!reader.atEnd()) {
@@ -358,7 +371,7 @@ bool Gallery::loadGallery25(QXmlStreamReader &reader, const QString &projectFold
     return true;
 }
 
-bool Gallery::loadGallery20(QXmlStreamReader &reader)
+bool ProjectFile::loadGallery20(QXmlStreamReader &reader)
 {
     while (!reader.atEnd()) {
         const QXmlStreamReader::TokenType token = reader.readNext();
@@ -406,7 +419,7 @@ bool Gallery::loadGallery20(QXmlStreamReader &reader)
     return true;
 }
 
-ImageItemPtr Gallery::loadImageItem(QXmlStreamReader &reader)
+ImageItemPtr ProjectFile::loadImageItem(QXmlStreamReader &reader)
 {
     ImageItemPtr item;
     while (!reader.atEnd()) {
@@ -441,7 +454,7 @@ ImageItemPtr Gallery::loadImageItem(QXmlStreamReader &reader)
     return item;
 }
 
-bool Gallery::loadGallery10(QFile &file)
+bool ProjectFile::loadGallery10(QFile &file)
 {
     QZipReader2 inflater(&file, 4096);
     QXmlStreamReader reader;
