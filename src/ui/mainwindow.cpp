@@ -506,7 +506,7 @@ bool MainWindow::offerRecovery()
     } else if (restore) {
         m_prompter->inform(this, m_context->errorString());
     }
-    Recovery::discard(orphan);
+    m_recovery->discardOrphan();
     return restored;
 }
 

@@ -116,6 +116,7 @@ QString Recovery::findOrphan()
         // A lock whose owner is gone counts as stale and is taken over.
         if (lock->tryLock(0)) {
             m_orphanLock = std::move(lock);
+            m_orphan = path;
             return path;
         }
     }
@@ -129,11 +130,14 @@ QString Recovery::originalPath(const QString &recoveryFile)
         .toString();
 }
 
-void Recovery::discard(const QString &recoveryFile)
+void Recovery::discardOrphan()
 {
-    QFile::remove(recoveryFile);
-    QFile::remove(notesFile(recoveryFile));
-    QFile::remove(lockFile(recoveryFile));
+    if (m_orphan.isEmpty())
+        return;
+    QFile::remove(m_orphan);
+    QFile::remove(notesFile(m_orphan));
+    m_orphanLock.reset(); // unlocking removes the lock file
+    m_orphan.clear();
 }
 
 } // namespace Lumarail

@@ -30,8 +30,9 @@ public:
     QString findOrphan();
     // The project file the orphan was a copy of (empty for a never-saved project).
     static QString originalPath(const QString &recoveryFile);
-    // Deletes a recovery file and its notes (after it was restored or declined).
-    static void discard(const QString &recoveryFile);
+    // Deletes the orphan found last, with its notes and lock (after it was restored or
+    // declined).
+    void discardOrphan();
 
     // Writes the recovery file now when the project is modified, removes it when not.
     bool writeNow();
@@ -44,6 +45,7 @@ private:
     QTimer m_timer;
     QString m_file;
     std::unique_ptr<QLockFile> m_lock;
+    QString m_orphan;
     std::unique_ptr<QLockFile> m_orphanLock;
 };
 
