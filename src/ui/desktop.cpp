@@ -4,53 +4,25 @@
 
 #include <QDesktopServices>
 #include <QDir>
-#include <QSettings>
+#include <QUrl>
 
 namespace Lumarail {
 
-namespace {
-
-Desktop::Opener &opener()
+void openUrl(const QString &url)
 {
-    static Desktop::Opener instance;
-    return instance;
+    QDesktopServices::openUrl(QUrl(url, QUrl::TolerantMode));
 }
 
-void open(const QUrl &url)
+void openFile(const QString &path)
 {
-    if (!url.isValid())
-        return;
-    if (opener())
-        opener()(url);
-    else
-        QDesktopServices::openUrl(url);
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QDir::fromNativeSeparators(path)));
 }
 
-} // namespace
-
-void Desktop::openUrl(const QString &url)
+void openUrlFile(const QString &path)
 {
-    open(QUrl(url, QUrl::TolerantMode));
-}
-
-void Desktop::openFile(const QString &path)
-{
-    if (!path.isEmpty())
-        open(QUrl::fromLocalFile(QDir::fromNativeSeparators(path)));
-}
-
-void Desktop::openUrlFile(const QString &path)
-{
-    QSettings shortcut(path, QSettings::IniFormat);
-    const QString url
-        = substLink(shortcut.value(QStringLiteral("InternetShortcut/URL")).toString());
+    const QString url = urlFromShortcut(path);
     if (!url.isEmpty())
         openUrl(url);
-}
-
-void Desktop::setOpener(Opener opener_)
-{
-    opener() = std::move(opener_);
 }
 
 } // namespace Lumarail

@@ -664,8 +664,7 @@ void MainWindow::itemDoubleClicked(const QModelIndex &index)
 {
     const ImageItemPtr item = m_context->images()->item(index.row());
     if (item)
-        Desktop::openFile(
-            QUrl(item->url()).isLocalFile() ? QUrl(item->url()).toLocalFile() : item->url());
+        openFile(QUrl(item->url()).isLocalFile() ? QUrl(item->url()).toLocalFile() : item->url());
 }
 
 void MainWindow::updateToolbar()
@@ -747,7 +746,7 @@ void MainWindow::saveAppSettings()
 
 void MainWindow::showHelp()
 {
-    Desktop::openUrlFile(getResourcesPath() + QStringLiteral("/help.url"));
+    openUrlFile(getResourcesPath() + QStringLiteral("/help.url"));
 }
 
 void MainWindow::showAbout()

@@ -10,6 +10,7 @@
 #include "windowfixture.h"
 
 #include <QAction>
+#include <QDesktopServices>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -45,6 +46,10 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     ScriptedPrompter m_prompter;
     QList<QUrl> m_opened;
+
+public slots:
+    // The desktop's file handler, for what the window opens.
+    void open(const QUrl &url) { m_opened.append(url); }
 };
 
 void TestPublishing::initTestCase()
@@ -52,7 +57,7 @@ void TestPublishing::initTestCase()
     QStandardPaths::setTestModeEnabled(true);
     applyIdentity();
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settingsDir.path());
-    Desktop::setOpener([this](const QUrl &url) { m_opened.append(url); });
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open");
 }
 
 void TestPublishing::init()

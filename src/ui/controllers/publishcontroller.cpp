@@ -120,7 +120,7 @@ PublishController::Outcome PublishController::run()
         outcome = Outcome::Succeeded;
         if (gallery->getProperty(QStringLiteral("PublishPreview")).toBool()
             && type == QLatin1String("file")) {
-            Desktop::openFile(gallery->getProperty(QStringLiteral("PublishPath")).toString()
+            openFile(gallery->getProperty(QStringLiteral("PublishPath")).toString()
                 + QStringLiteral("/howto-")
                 + gallery->getProperty(QStringLiteral("PublishIndex")).toString());
         }

@@ -1,14 +1,11 @@
 #pragma once
 
 #include "core/imageitem.h"
+#include "core/thumbnails/updatethreadcontext.h"
 
-#include <QMutex>
 #include <QObject>
 #include <QSet>
 #include <QSize>
-#include <QThreadPool>
-
-#include <atomic>
 
 namespace Lumarail {
 
@@ -27,8 +24,11 @@ public:
     explicit Thumbnails(ImageListModel *model, QObject *parent = nullptr);
     ~Thumbnails() override;
 
+    // The size thumbnails are made at; fixed once the first work was queued.
     void setThumbnailSize(const QSize &size) { m_size = size; }
     QSize thumbnailSize() const { return m_size; }
+    // Workers of the background pool; 0 is one per processor thread.
+    void setWorkerCount(int count) { m_workerCount = count; }
 
     // Appends the items that still lack a thumbnail and starts the workers.
     void enqueue(const QList<ImageItemPtr> &items);
@@ -56,17 +56,12 @@ signals:
     void idle();
 
 private:
-    void runWorker();
-    ImageItemPtr take();
     void finished(const ImageItemPtr &item);
 
     ImageListModel *m_model;
+    UpdateThreadContext m_queue;
     QSize m_size { 100, 100 };
-    mutable QMutex m_mutex; // guards m_queue
-    QList<ImageItemPtr> m_queue;
-    QThreadPool m_pool;
-    std::atomic_bool m_stop { false };
-    std::atomic_int m_busy { 0 };
+    int m_workerCount = 0;
     QSet<const ImageItem *> m_broken;
 };
 

@@ -37,7 +37,7 @@ AboutDlg::AboutDlg(QWidget *parent)
 
 void AboutDlg::companyClicked()
 {
-    Desktop::openUrlFile(getResourcesPath() + QStringLiteral("/help.url"));
+    openUrlFile(getResourcesPath() + QStringLiteral("/help.url"));
 }
 
 } // namespace Lumarail
