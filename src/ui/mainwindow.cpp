@@ -323,6 +323,8 @@ void MainWindow::createCentralArea()
     videoListView->setUniformItemSizes(true);
     videoListView->setWordWrap(true);
     videoListView->setSelectionRectVisible(true);
+    // One column of thumbnails: a horizontal bar would only take room from it.
+    videoListView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // The list's own keys act only while the list has the focus, so that Delete and the
     // move keys still edit text in the editors.
     for (QAction *action : { actDeleteImages, actMoveLeft, actMoveRight }) {

@@ -85,14 +85,14 @@ void QImageListItemDelegate::paintBroken(QPainter *painter, const QRect &area) c
     painter->setBrush(QColor(253, 240, 238));
     painter->drawRect(box);
     painter->setPen(QPen(QColor(200, 60, 50), 2));
-    const QPoint c = box.center() - QPoint(0, 10);
+    const QPoint c(box.center().x(), box.top() + 14);
     painter->drawLine(c + QPoint(-8, -8), c + QPoint(8, 8));
     painter->drawLine(c + QPoint(-8, 8), c + QPoint(8, -8));
     QFont font = painter->font();
     font.setPixelSize(11);
     painter->setFont(font);
     painter->setPen(QColor(120, 30, 25));
-    painter->drawText(box.adjusted(2, 24, -2, -2),
+    painter->drawText(box.adjusted(2, 28, -2, -2),
         Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, tr("Picture missing or unreadable"));
 }
 

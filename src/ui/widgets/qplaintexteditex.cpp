@@ -35,9 +35,11 @@ void QPlainTextEditEx::paintEvent(QPaintEvent *event)
     }
     const int margin = qRound(document()->documentMargin());
     m_label->resize(viewport()->size() - QSize(2 * margin, 2 * margin));
+    // Rendered into a picture first: rendering the label straight onto the viewport's painter
+    // is lost when the whole window is being grabbed.
+    const QPixmap label = m_label->grab();
     QPainter painter(viewport());
-    m_label->render(&painter, QPoint(margin, margin), QRegion(),
-        QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    painter.drawPixmap(margin, margin, label);
 }
 
 void QPlainTextEditEx::focusInEvent(QFocusEvent *event)
