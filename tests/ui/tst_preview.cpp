@@ -283,18 +283,29 @@ void TestPreview::burstStartsOneRun()
     QVERIFY(nextPage(pages));
     m_controller->setDelay(150);
     QSignalSpy started(m_controller.get(), &PreviewController::refreshStarted);
-    // Typing into a spin box: five changes 40 ms apart.
+    QTest::qWait(200);
+    // Typing into a spin box: the first change after a quiet spell starts at once, the four
+    // that follow 40 ms apart start one refresh after the last of them.
     for (int width = 500; width < 505; ++width) {
         m_gallery->setProperty(QStringLiteral("ImageWidth"), width);
         m_controller->settingChanged(QStringLiteral("ImageWidth"));
         QTest::qWait(40);
-        QCOMPARE(started.count(), 0);
+        QCOMPARE(started.count(), 1);
     }
-    QVERIFY(nextPage(pages));
-    QCOMPARE(started.count(), 1);
     QCOMPARE(started.at(0).at(0).toBool(), true);
+    QVERIFY(nextPage(pages));
+    QCOMPARE(started.count(), 2);
+    QCOMPARE(started.at(1).at(0).toBool(), true);
     QCOMPARE(
         m_controller->exporter()->parameters().value(QStringLiteral("ImageWidth")).toInt(), 504);
+    // Several requests in one turn of the event loop make a single run.
+    QTest::qWait(200);
+    m_controller->slideTextsChanged();
+    m_controller->slidesRotated();
+    m_controller->slideTextsChanged();
+    QVERIFY(nextPage(pages));
+    QCOMPARE(started.count(), 3);
+    QCOMPARE(started.at(2).at(0).toBool(), true);
 }
 
 void TestPreview::loadedPageShowsProject()

@@ -14,7 +14,6 @@ PreviewController::PreviewController(Gallery *gallery, QObject *parent)
     , m_exporter(std::make_unique<GalleryExport>())
 {
     m_timer.setSingleShot(true);
-    m_timer.setInterval(150);
     connect(&m_timer, &QTimer::timeout, this, &PreviewController::startRefresh);
     // Queued even though the exporter object lives here: finished() is emitted on its thread.
     connect(m_exporter.get(), &QThread::finished, this, &PreviewController::refreshPreview,
@@ -70,7 +69,12 @@ void PreviewController::runUpdatePreview(bool renderPictures)
         m_pendingPictures = m_pendingPictures || m_exporter->rendersPictures();
         m_exporter->cancel();
     }
-    m_timer.start();
+    const bool quiet = !m_sinceRequest.isValid() || m_sinceRequest.elapsed() >= m_delay;
+    m_sinceRequest.start();
+    // A start already queued for this turn of the event loop takes this change along.
+    if (m_timer.isActive() && m_timer.interval() == 0)
+        return;
+    m_timer.start(quiet ? 0 : m_delay);
 }
 
 void PreviewController::flush()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -14,12 +15,13 @@ class Gallery;
 class GalleryExport;
 class ImageListModel;
 
-// Keeps the live preview of the open project current. Refresh requests are coalesced: a burst
-// of changes (typing, dragging a spin box) starts one run about 150 ms after the last request,
-// while a run already going is cancelled at once. A run is an export of publish type "preview"
-// into the exporter's private folder, rendering only the slide pictures that went stale; when it
-// ends the page is announced through loadRequested(). Lives on the interface thread; the run
-// itself is on the exporter's thread.
+// Keeps the live preview of the open project current. A change after a quiet spell starts a
+// refresh at once (on the next turn of the event loop, so a handler can finish its edits);
+// changes that follow within the delay (typing, dragging a spin box) start one refresh about
+// 150 ms after the last of them, while a run already going is cancelled at once. A run is an export
+// of publish type "preview" into the exporter's private folder, rendering only the slide pictures
+// that went stale; when it ends the page is announced through loadRequested(). Lives on the
+// interface thread; the run itself is on the exporter's thread.
 class PreviewController final : public QObject
 {
     Q_OBJECT
@@ -52,8 +54,8 @@ public:
     // edited texts do not. Rotations and settings still come through the calls above.
     void watch(ImageListModel *model);
 
-    void setDelay(int ms) { m_timer.setInterval(ms); }
-    int delay() const { return m_timer.interval(); }
+    void setDelay(int ms) { m_delay = ms; }
+    int delay() const { return m_delay; }
     bool isPending() const { return m_timer.isActive(); }
     bool isRunning() const;
     GalleryExport *exporter() const { return m_exporter.get(); }
@@ -75,6 +77,8 @@ private:
     QPointer<Gallery> m_gallery;
     std::unique_ptr<GalleryExport> m_exporter;
     QTimer m_timer;
+    int m_delay = 150;
+    QElapsedTimer m_sinceRequest;
     bool m_pendingPictures = false;
     // Each request outcome (a run started, or about:blank shown) gets a new generation; a run's
     // finished() loads its page only if no newer outcome came since, so a cancelled run's late
