@@ -270,14 +270,23 @@ void TestStylePanel::everyChangeGoesThroughSetter()
 {
     StylePanel panel(m_gallery.get());
     QStringList keys;
-    panel.setPropertySetter([this, &keys](const QString &key, const QVariant &value) {
-        keys.append(key);
+    int depth = 0;
+    panel.setPropertySetter([this, &keys, &depth](const QString &key, const QVariant &value) {
+        keys.append(depth ? key + QStringLiteral(" (grouped)") : key);
         m_gallery->setProperty(key, value);
     });
+    panel.setGroupHooks([&depth](const QString &) { ++depth; }, [&depth] { --depth; });
     child<QListWidget>(panel, "lwTemplates")->setCurrentRow(1);
+    // A skin writes five keys as one step.
+    QCOMPARE(depth, 0);
+    QCOMPARE(keys.count(QStringLiteral("ImageTemplate (grouped)")), 1);
+    QCOMPARE(keys.count(QStringLiteral("color (grouped)")), 1);
     child<QComboBox>(panel, "cbFont")->setCurrentIndex(1);
     child<QComboBox>(panel, "cbImageRes")->setCurrentIndex(2);
     child<QCheckBox>(panel, "cbLayout")->setChecked(true);
+    QVERIFY(keys.contains(QStringLiteral("ImageWidth (grouped)")));
+    QVERIFY(keys.contains(QStringLiteral("ImageHeight (grouped)")));
+    keys.replaceInStrings(QStringLiteral(" (grouped)"), QString());
     QVERIFY(keys.contains(QStringLiteral("ImageTemplate")));
     QVERIFY(keys.contains(QStringLiteral("color")));
     QVERIFY(keys.contains(QStringLiteral("TemplateFont")));

@@ -18,7 +18,6 @@
 #include <QMouseEvent>
 #include <QMovie>
 #include <QPainter>
-#include <QPushButton>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QStandardItemModel>
@@ -165,10 +164,6 @@ StylePanel::StylePanel(Gallery *gallery, QWidget *parent)
     m_frSize->hide();
     layout->addWidget(m_frSize);
 
-    m_btProperties = new QPushButton(tr("Advanced"), this);
-    m_btProperties->setObjectName(QStringLiteral("btProperties"));
-    layout->addWidget(m_btProperties, 0, Qt::AlignRight);
-
     fillLists();
 
     connect(m_lwTemplates, &QListWidget::currentRowChanged, this, &StylePanel::changeTemplate);
@@ -199,7 +194,6 @@ StylePanel::StylePanel(Gallery *gallery, QWidget *parent)
         apply(QStringLiteral("fullWidth"), checked);
         emit settingChanged(QStringLiteral("fullWidth"), true);
     });
-    connect(m_btProperties, &QPushButton::clicked, this, &StylePanel::propertiesRequested);
 
     extractProperties();
 }
@@ -209,6 +203,13 @@ StylePanel::~StylePanel() = default;
 void StylePanel::setPropertySetter(PropertySetter setter)
 {
     m_setter = std::move(setter);
+}
+
+void StylePanel::setGroupHooks(
+    std::function<void(const QString &text)> begin, std::function<void()> end)
+{
+    m_beginGroup = std::move(begin);
+    m_endGroup = std::move(end);
 }
 
 QStringList StylePanel::sizeItems()
@@ -357,12 +358,16 @@ void StylePanel::changeTemplate(int row)
     QListWidgetItem *item = m_lwTemplates->item(r);
     if (!item)
         return;
+    if (m_beginGroup)
+        m_beginGroup(tr("Choose skin %1").arg(item->text()));
     apply(QStringLiteral("ImageTemplateName"), item->text());
     apply(QStringLiteral("ImageTemplate"), item->data(TemplateRole).toString());
     apply(QStringLiteral("TemplateName"), item->data(NameRole).toString());
     apply(QStringLiteral("TemplateFont"), item->data(FontRole).toString());
     initColors();
     setTemplateColor(item->data(ColorRole).toString());
+    if (m_endGroup)
+        m_endGroup();
     {
         const QSignalBlocker blocker(m_cbFont);
         const int font = m_cbFont->findText(
@@ -487,8 +492,12 @@ void StylePanel::indexToSize(int index)
         m_sbImageHeight->setValue(height);
     }
     m_frSize->setVisible(custom);
+    if (m_beginGroup)
+        m_beginGroup(tr("Change slide size"));
     apply(QStringLiteral("ImageWidth"), width);
     apply(QStringLiteral("ImageHeight"), height);
+    if (m_endGroup)
+        m_endGroup();
 }
 
 void StylePanel::sizeIndexChanged(int index)

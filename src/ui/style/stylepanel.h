@@ -16,7 +16,6 @@ class QListView;
 class QListWidget;
 class QModelIndex;
 class QMovie;
-class QPushButton;
 class QSpinBox;
 class QStandardItemModel;
 
@@ -29,7 +28,8 @@ class Gallery;
 // with its animation, and slide size (presets, custom width and height, full width). Every
 // choice is written at once through the property setter (by default Gallery::setProperty; the
 // window passes one that records undo steps) and announced by settingChanged(), which the
-// window hands on to the preview. extractProperties() brings the widgets in line with the
+// window hands on to the preview. The window keeps the "Advanced" button below the panel.
+// extractProperties() brings the widgets in line with the
 // project after it was replaced or edited elsewhere.
 class StylePanel final : public QWidget
 {
@@ -42,6 +42,9 @@ public:
     ~StylePanel() override;
 
     void setPropertySetter(PropertySetter setter);
+    // Called around a choice that writes several keys (a skin, a size preset), so the window
+    // can make them one undo step.
+    void setGroupHooks(std::function<void(const QString &text)> begin, std::function<void()> end);
     // Shows the project's settings; keeps its own colour and font even when they are not the
     // skin's defaults.
     void extractProperties();
@@ -60,7 +63,6 @@ signals:
     // One project setting was changed by the user; `pictures` tells whether the slide
     // pictures change with it.
     void settingChanged(const QString &key, bool pictures);
-    void propertiesRequested();
     void helpRequested();
 
 private:
@@ -80,6 +82,8 @@ private:
 
     Gallery *m_gallery;
     PropertySetter m_setter;
+    std::function<void(const QString &text)> m_beginGroup;
+    std::function<void()> m_endGroup;
     bool m_extracting = false;
 
     QGroupBox *m_gbSkins = nullptr;
@@ -99,7 +103,6 @@ private:
     QFrame *m_frSize = nullptr;
     QSpinBox *m_sbImageWidth = nullptr;
     QSpinBox *m_sbImageHeight = nullptr;
-    QPushButton *m_btProperties = nullptr;
 };
 
 } // namespace Lumarail
