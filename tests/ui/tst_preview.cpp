@@ -2,15 +2,21 @@
 #include "core/localimage.h"
 #include "export/galleryexport.h"
 #include "ui/controllers/previewcontroller.h"
+#include "ui/mainwindow.h"
+#include "ui/projectcontext.h"
+#include "ui/style/stylepanel.h"
 #include "ui/views/previewpane.h"
+#include "windowfixture.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QListWidget>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QUndoStack>
 #include <QWebElement>
 #include <QWebFrame>
 #include <QWebView>
@@ -66,6 +72,7 @@ private slots:
     void burstStartsOneRun();
     void loadedPageShowsProject();
     void widthsAndBrowser();
+    void windowPreviewFollowsEditsAndUndo();
 
 private:
     QString addPicture(const QColor &colour, const QSize &size = QSize(64, 48));
@@ -416,6 +423,74 @@ void TestPreview::widthsAndBrowser()
     QCOMPARE(opened, QList<QUrl>({ page }));
     pane.load(kBlank);
     QVERIFY(!browser->isEnabled());
+}
+
+void TestPreview::windowPreviewFollowsEditsAndUndo()
+{
+    ScriptedPrompter prompter;
+    MainWindow window(nullptr, {}, &prompter);
+    window.resize(1300, 800);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    PreviewPane *pane = window.previewPane();
+    QVERIFY(pane);
+    const auto shownTitles = [pane] {
+        QStringList result;
+        const QWebElementCollection imgs
+            = pane->view()->page()->mainFrame()->findAllElements(QStringLiteral("li.slide img"));
+        for (const QWebElement &img : imgs)
+            result.append(img.attribute(QStringLiteral("alt")));
+        return result;
+    };
+    // No run going or due, and the view shows the last page announced, with a slide list
+    // exactly when the project has slides.
+    const auto settled = [&window, pane] {
+        const int shown = pane->view()
+                              ->page()
+                              ->mainFrame()
+                              ->findAllElements(QStringLiteral("li.slide"))
+                              .count();
+        const bool empty = window.context()->images()->count() == 0;
+        return !window.preview()->isRunning() && !window.preview()->isPending()
+            && pane->currentUrl() == window.preview()->currentUrl() && (shown == 0) == empty;
+    };
+    QCOMPARE(pane->currentUrl(), kBlank); // a new project has no page
+
+    QTemporaryDir pictures;
+    window.addImages(makePictures(QDir(pictures.path()), 4));
+    QTRY_VERIFY_WITH_TIMEOUT(settled() && shownTitles().size() == 4, 30000);
+
+    // A skin chosen in the style panel is one undo step and shows in the preview.
+    QUndoStack *undo = window.context()->undoStack();
+    const int steps = undo->count();
+    auto *skins = window.stylePanel()->findChild<QListWidget *>(QStringLiteral("lwTemplates"));
+    QVERIFY(skins);
+    const QString before
+        = window.gallery()->getProperty(QStringLiteral("ImageTemplateName")).toString();
+    const int other = skins->currentRow() == 1 ? 2 : 1;
+    skins->setCurrentRow(other);
+    QCOMPARE(undo->count(), steps + 1);
+    const QString chosen = skins->item(other)->text();
+    QCOMPARE(window.gallery()->getProperty(QStringLiteral("ImageTemplateName")).toString(), chosen);
+    const QString script = QStringLiteral(
+        "getComputedStyle(document.querySelector('.lumrow1 > ul')).backgroundColor");
+    QTRY_VERIFY_WITH_TIMEOUT(settled(), 30000);
+    QTest::qWait(100);
+    const QString chosenLook
+        = pane->view()->page()->mainFrame()->evaluateJavaScript(script).toString();
+
+    // Undo brings the old skin back in the project, the panel and the page.
+    undo->undo();
+    QCOMPARE(window.gallery()->getProperty(QStringLiteral("ImageTemplateName")).toString(), before);
+    QCOMPARE(skins->currentItem()->text(), before);
+    QTRY_VERIFY_WITH_TIMEOUT(settled(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        pane->view()->page()->mainFrame()->evaluateJavaScript(script).toString() != chosenLook,
+        20000);
+
+    // Deleting every slide leaves the empty page.
+    window.context()->images()->removeRows(0, window.context()->images()->count());
+    QTRY_COMPARE_WITH_TIMEOUT(pane->currentUrl(), kBlank, 20000);
 }
 
 QTEST_MAIN(TestPreview)
