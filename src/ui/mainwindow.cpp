@@ -6,6 +6,7 @@
 #include "core/utils.h"
 #include "ui/controllers/filecontroller.h"
 #include "ui/controllers/imagecontroller.h"
+#include "ui/controllers/previewcontroller.h"
 #include "ui/controllers/publishcontroller.h"
 #include "ui/controllers/recovery.h"
 #include "ui/controllers/thumbnails.h"
@@ -13,9 +14,11 @@
 #include "ui/dialogs/aboutdlg.h"
 #include "ui/projectcontext.h"
 #include "ui/prompter.h"
+#include "ui/style/stylepanel.h"
 #include "ui/views/imageeditors.h"
 #include "ui/views/imagelistitemdelegate.h"
 #include "ui/views/imageview.h"
+#include "ui/views/previewpane.h"
 #include "ui/widgets/qplaintexteditex.h"
 
 #include <QAction>
@@ -81,6 +84,7 @@ MainWindow::MainWindow(QWidget *parent, Qt::WindowFlags flags, Prompter *prompte
     createCentralArea();
     createStatusBar();
     wireModel();
+    wirePreview();
 
     loadAppSettings();
     updateRecentFileActions();
@@ -89,6 +93,11 @@ MainWindow::MainWindow(QWidget *parent, Qt::WindowFlags flags, Prompter *prompte
 
 MainWindow::~MainWindow()
 {
+    // The context clears its undo stack as it goes; the panel and the preview must not hear
+    // of that while the window's widgets are being torn down.
+    disconnect(m_context->undoStack(), nullptr, m_stylePanel, nullptr);
+    disconnect(m_context->undoStack(), nullptr, m_preview, nullptr);
+    disconnect(m_context->images(), nullptr, m_preview, nullptr);
     m_thumbnails->stop();
     saveAppSettings();
 }
@@ -347,14 +356,12 @@ void MainWindow::createCentralArea()
     m_previewArea->setMinimumSize(320, 200);
     auto *previewLayout = new QVBoxLayout(m_previewArea);
     previewLayout->setContentsMargins(0, 0, 0, 0);
-    auto *previewNote
-        = new QLabel(tr("The live preview is not available in this version."), m_previewArea);
-    previewNote->setObjectName(QStringLiteral("lblPreviewNote"));
-    previewNote->setAlignment(Qt::AlignCenter);
-    previewNote->setStyleSheet(QStringLiteral("QLabel {color:#999999;}"));
-    previewLayout->addWidget(previewNote);
     webLayout->addWidget(m_previewArea, 1);
     m_editors = new ImageEditors(frameWebView);
+    // Made after the editors so that Tab goes from the title on through the editors.
+    m_previewPane = new PreviewPane(m_previewArea);
+    m_previewPane->setObjectName(QStringLiteral("previewPane"));
+    previewLayout->addWidget(m_previewPane);
     webLayout->addWidget(m_editors);
     splitter->addWidget(frameWebView);
 
@@ -363,14 +370,9 @@ void MainWindow::createCentralArea()
     frProperties->setMinimumWidth(310);
     auto *propLayout = new QVBoxLayout(frProperties);
     propLayout->setContentsMargins(3, 3, 3, 3);
-    auto *styleNote
-        = new QLabel(tr("Skin, colour, effect and size choices are not available in this version."),
-            frProperties);
-    styleNote->setObjectName(QStringLiteral("lblStyleNote"));
-    styleNote->setWordWrap(true);
-    styleNote->setAlignment(Qt::AlignCenter);
-    styleNote->setStyleSheet(QStringLiteral("QLabel {color:#999999;}"));
-    propLayout->addWidget(styleNote, 1);
+    m_stylePanel = new StylePanel(gallery(), frProperties);
+    m_stylePanel->setObjectName(QStringLiteral("stylePanel"));
+    propLayout->addWidget(m_stylePanel, 1);
     auto *btProperties = new QPushButton(toolbarIcon("prop"), tr("Advanced"), frProperties);
     btProperties->setObjectName(QStringLiteral("btProperties"));
     btProperties->setIconSize(QSize(48, 48));
@@ -452,6 +454,33 @@ void MainWindow::wireModel()
     });
     connect(m_context->undoStack(), &QUndoStack::indexChanged, this, &MainWindow::updateToolbar);
     connect(m_publisher, &PublishController::runFinished, this, &MainWindow::updateToolbar);
+}
+
+void MainWindow::wirePreview()
+{
+    m_preview = new PreviewController(gallery(), this);
+    // Added, removed and moved slides and edited texts are followed by the controller itself.
+    m_preview->watch(m_context->images());
+    m_previewPane->setController(m_preview);
+    connect(this, &MainWindow::previewRefreshRequested, m_preview,
+        &PreviewController::runUpdatePreview);
+    // Every edit, undo and redo passes the undo stack. Asking for pictures costs little: only
+    // the slides whose pictures went stale (a rotation, a new size) are rendered.
+    connect(m_context->undoStack(), &QUndoStack::indexChanged, m_preview,
+        [this] { m_preview->runUpdatePreview(true); });
+
+    m_stylePanel->setPropertySetter(
+        [this](const QString &key, const QVariant &value) { m_context->setProperty(key, value); });
+    m_stylePanel->setGroupHooks(
+        [this](const QString &text) { m_context->undoStack()->beginMacro(text); },
+        [this] { m_context->undoStack()->endMacro(); });
+    connect(m_stylePanel, &StylePanel::settingChanged, m_preview,
+        [this](const QString &, bool pictures) { m_preview->runUpdatePreview(pictures); });
+    connect(m_stylePanel, &StylePanel::helpRequested, this, &MainWindow::showHelp);
+    // The panel shows the project after it was replaced, and after undo and redo.
+    connect(m_context, &ProjectContext::projectReset, m_stylePanel, &StylePanel::extractProperties);
+    connect(m_context->undoStack(), &QUndoStack::indexChanged, m_stylePanel,
+        &StylePanel::extractProperties);
 }
 
 QString MainWindow::helpText() const

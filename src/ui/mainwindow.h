@@ -22,11 +22,14 @@ class Gallery;
 class ImageController;
 class ImageEditors;
 class ImageView;
+class PreviewController;
+class PreviewPane;
 class ProjectContext;
 class Prompter;
 class PublishController;
 class QImageListItemDelegate;
 class Recovery;
+class StylePanel;
 class Thumbnails;
 
 // The program's single window. It builds the panels and the controllers and wires them to the
@@ -55,6 +58,9 @@ public:
     QLabel *statusLabel() const { return m_statusLabel; }
     // Where the live preview pane goes, and the style panel's frame.
     QWidget *previewArea() const { return m_previewArea; }
+    PreviewController *preview() const { return m_preview; }
+    PreviewPane *previewPane() const { return m_previewPane; }
+    StylePanel *stylePanel() const { return m_stylePanel; }
     QFrame *propertiesPanel() const { return frProperties; }
     QProgressBar *statusProgress() const { return m_statusProgress; }
     AppSettings &settings() { return m_settings; }
@@ -118,6 +124,7 @@ private:
     void createMenus();
     void createCentralArea();
     void createStatusBar();
+    void wirePreview();
     void wireModel();
     void projectReplaced();
     void editTitle();
@@ -176,6 +183,9 @@ private:
     QImageListItemDelegate *m_mapperDelegate = nullptr;
     ImageEditors *m_editors = nullptr;
     QWidget *m_previewArea = nullptr;
+    PreviewController *m_preview = nullptr;
+    PreviewPane *m_previewPane = nullptr;
+    StylePanel *m_stylePanel = nullptr;
     QLabel *m_statusLabel = nullptr;
     QProgressBar *m_statusProgress = nullptr;
     QList<QAction *> m_recentActions;

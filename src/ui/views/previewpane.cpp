@@ -1,0 +1,125 @@
+#include "ui/views/previewpane.h"
+
+#include "ui/controllers/previewcontroller.h"
+
+#include <QButtonGroup>
+#include <QDesktopServices>
+#include <QHBoxLayout>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWebSettings>
+#include <QWebView>
+
+namespace Lumarail {
+
+PreviewPane::PreviewPane(QWidget *parent)
+    : QWidget(parent)
+    , m_opener([](const QUrl &url) { return QDesktopServices::openUrl(url); })
+{
+    // Every refresh rewrites the page, style sheet and pictures under the same names; the
+    // engine must read them anew instead of serving its cached copies.
+    QWebSettings::setObjectCacheCapacities(0, 0, 0);
+
+    auto *bar = new QHBoxLayout;
+    bar->setContentsMargins(0, 0, 0, 0);
+    m_widths = new QButtonGroup(this);
+    m_widths->setExclusive(true);
+    const struct
+    {
+        Width width;
+        const char *text;
+        const char *tip;
+    } widths[] = {
+        { Phone, QT_TR_NOOP("Phone"),
+            QT_TR_NOOP("Show the preview 375 pixels wide, like a phone") },
+        { Tablet, QT_TR_NOOP("Tablet"),
+            QT_TR_NOOP("Show the preview 768 pixels wide, like a tablet") },
+        { Full, QT_TR_NOOP("Full"), QT_TR_NOOP("Show the preview as wide as the window") },
+    };
+    for (const auto &w : widths) {
+        auto *button = new QToolButton(this);
+        button->setText(tr(w.text));
+        button->setToolTip(tr(w.tip));
+        button->setAccessibleName(tr(w.tip));
+        button->setCheckable(true);
+        button->setChecked(w.width == m_width);
+        m_widths->addButton(button, int(w.width));
+        bar->addWidget(button);
+    }
+    connect(
+        m_widths, &QButtonGroup::idClicked, this, [this](int id) { setPreviewWidth(Width(id)); });
+    bar->addStretch(1);
+    m_browser = new QToolButton(this);
+    m_browser->setText(tr("Open in browser"));
+    m_browser->setToolTip(tr("Show the preview in your default web browser"));
+    m_browser->setAccessibleName(m_browser->toolTip());
+    connect(m_browser, &QToolButton::clicked, this, [this] { openInBrowser(); });
+    bar->addWidget(m_browser);
+
+    m_view = new QWebView(this);
+    m_view->setAccessibleName(tr("Slider preview"));
+    m_view->setContextMenuPolicy(Qt::NoContextMenu);
+    m_view->setUrl(QUrl(QStringLiteral("about:blank")));
+    connect(m_view, &QWebView::loadFinished, this, &PreviewPane::loadFinished);
+
+    // Narrow widths centre the view with empty margins on both sides.
+    m_row = new QHBoxLayout;
+    m_row->setContentsMargins(0, 0, 0, 0);
+    m_row->addStretch(0);
+    m_row->addWidget(m_view, 1);
+    m_row->addStretch(0);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addLayout(bar);
+    layout->addLayout(m_row, 1);
+    updateActions();
+}
+
+void PreviewPane::setController(PreviewController *controller)
+{
+    if (!controller)
+        return;
+    connect(controller, &PreviewController::loadRequested, this, &PreviewPane::load);
+    if (controller->currentUrl().isValid())
+        load(controller->currentUrl());
+}
+
+void PreviewPane::load(const QUrl &url)
+{
+    m_url = url;
+    // load() and not setUrl(): the same address is read again after every refresh.
+    m_view->load(url);
+    updateActions();
+}
+
+void PreviewPane::setPreviewWidth(Width width)
+{
+    m_width = width;
+    if (QAbstractButton *button = m_widths->button(int(width)))
+        button->setChecked(true);
+    if (width == Full) {
+        m_view->setMinimumWidth(0);
+        m_view->setMaximumWidth(QWIDGETSIZE_MAX);
+        m_row->setStretch(0, 0);
+        m_row->setStretch(2, 0);
+    } else {
+        m_view->setFixedWidth(int(width));
+        m_row->setStretch(0, 1);
+        m_row->setStretch(2, 1);
+    }
+}
+
+bool PreviewPane::openInBrowser()
+{
+    if (!m_url.isLocalFile())
+        return false;
+    return m_opener && m_opener(m_url);
+}
+
+void PreviewPane::updateActions()
+{
+    m_browser->setEnabled(m_url.isLocalFile());
+}
+
+} // namespace Lumarail
