@@ -15,6 +15,7 @@
 #include <QAccessible>
 #include <QAction>
 #include <QComboBox>
+#include <QFileOpenEvent>
 #include <QFrame>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -88,6 +89,8 @@ private slots:
     void drop_data();
     void drop();
     void recursiveFolderReportsSkipped();
+    void fileOpenRequests_data();
+    void fileOpenRequests();
     void keyboard();
     void accessibleNames();
     void recovery();
@@ -574,6 +577,33 @@ void TestMainWindow::recursiveFolderReportsSkipped()
     // One step undoes the whole folder.
     window->context()->undoStack()->undo();
     QCOMPARE(window->context()->images()->count(), 0);
+}
+
+void TestMainWindow::fileOpenRequests_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("consumed");
+    QTest::newRow("project") << QStringLiteral("a.lumrp") << true;
+    QTest::newRow("upper-case suffix") << QStringLiteral("B.LUMRP") << true;
+    QTest::newRow("picture is left to others") << QStringLiteral("c.jpg") << false;
+}
+
+void TestMainWindow::fileOpenRequests()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, consumed);
+    const QString path = m_dir->filePath(name);
+    {
+        ProjectContext writer;
+        writer.reset();
+        writer.images()->insert(ImageItemPtr(new LocalImage(m_pictures.at(2))));
+        QVERIFY(writer.save(path));
+    }
+    auto window = makeWindow();
+    QFileOpenEvent event(path);
+    QCOMPARE(window->eventFilter(qApp, &event), consumed);
+    QCOMPARE(window->context()->currentFile(), consumed ? path : QString());
+    QCOMPARE(window->context()->images()->count(), consumed ? 1 : 0);
 }
 
 void TestMainWindow::keyboard()
