@@ -2,7 +2,9 @@
 # The window's responsiveness: adding 500 photo-like pictures (1600x1200 JPEGs) to an open
 # window, with the longest gap between ticks of a 10 ms timer on the interface thread during
 # the add and the thumbnail work; and the time from the program's start to the window's first
-# paint with a 20-picture project open. Medians over ROUNDS runs, offscreen.
+# paint with a 20-picture project open. Medians over ROUNDS runs, offscreen. On a busy machine
+# the stall is mostly time the interface thread waits for a processor, so the most processor
+# time spent in one event on that thread is printed as well.
 # The last two lines: "longest stall MS ms" and "first paint MS ms".
 # Usage: bench/window.sh [ROUNDS]   (builds the driver into $LUMARAIL_BUILD_DIR or build-bench/)
 set -euo pipefail
@@ -32,14 +34,18 @@ project="$work/twenty.lumrp"
 "$build/bin/lumarail" new "$project" $(ls "$photos"/photo00[01]?.jpg | head -n 20) >/dev/null
 
 median() { printf '%s\n' "$@" | sort -g | awk '{a[NR]=$1} END {print (NR%2) ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2}'; }
-stalls=(); paints=()
+stalls=(); paints=(); cpus=()
 for r in $(seq 1 "$rounds"); do
-    add="$("$driver" add "$photos")"
-    paint="$("$driver" first-paint "$project")"
+    add="$("$driver" add "$photos" 2>/dev/null)"
+    paint="$("$driver" first-paint "$project" 2>/dev/null)"
     stall="$(awk '/^longest stall/ {print $3}' <<<"$add")"
     first="$(awk '/^first paint/ {print $3}' <<<"$paint")"
-    echo "round $r: $(head -n 2 <<<"$add" | tr '\n' ';') longest stall ${stall} ms; first paint ${first} ms"
-    stalls+=("$stall"); paints+=("$first")
+    cpu="$(sed -n 's/.*most processor time in one event \([0-9]*\) ms.*/\1/p' <<<"$add")"
+    echo "round $r: $(head -n 2 <<<"$add" | tr '\n' ';') most processor time in one event ${cpu} ms;" \
+        "longest stall ${stall} ms; first paint ${first} ms"
+    stalls+=("$stall"); paints+=("$first"); cpus+=("$cpu")
 done
+echo "load average $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) processor threads"
+echo "most processor time in one event $(median "${cpus[@]}") ms"
 echo "longest stall $(median "${stalls[@]}") ms"
 echo "first paint $(median "${paints[@]}") ms"

@@ -20,10 +20,19 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <ctime>
 
 using namespace Lumarail;
 
 namespace {
+
+// Processor time of the calling thread, which a busy machine does not inflate.
+qint64 threadCpuMs()
+{
+    timespec t {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
 
 QElapsedTimer &sinceStart()
 {
@@ -82,6 +91,40 @@ public:
     }
 };
 
+// Times every top-level event delivery, to tell work done on the interface thread apart from
+// time it waited for a processor on a busy machine.
+class TimingApplication : public QApplication
+{
+public:
+    using QApplication::QApplication;
+    qint64 longestEvent = 0;
+    int longestType = 0;
+    qint64 longestEventCpu = 0;
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        if (m_depth++ > 0) {
+            const bool result = QApplication::notify(receiver, event);
+            --m_depth;
+            return result;
+        }
+        QElapsedTimer timer;
+        timer.start();
+        const qint64 cpu = threadCpuMs();
+        const bool result = QApplication::notify(receiver, event);
+        const qint64 spent = timer.nsecsElapsed() / 1000000;
+        longestEventCpu = std::max(longestEventCpu, threadCpuMs() - cpu);
+        if (spent > longestEvent) {
+            longestEvent = spent;
+            longestType = event->type();
+        }
+        --m_depth;
+        return result;
+    }
+
+private:
+    int m_depth = 0;
+};
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -93,7 +136,7 @@ int main(int argc, char *argv[])
 
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
-    QApplication app(argc, argv);
+    TimingApplication app(argc, argv);
     applyIdentity();
     QTextStream out(stdout);
 
@@ -109,26 +152,34 @@ int main(int argc, char *argv[])
         return watch.firstPaint < 0 ? 1 : 0;
     }
 
-    if (mode == QLatin1String("add") && argc == 3) {
+    if (mode == QLatin1String("add") && (argc == 3 || argc == 4)) {
         const QDir folder(QString::fromLocal8Bit(argv[2]));
         QStringList paths;
         for (const QString &name :
             folder.entryList({ QStringLiteral("*.jpg") }, QDir::Files, QDir::Name))
             paths.append(folder.filePath(name));
         MainWindow window;
+        // An optional third argument: thumbnail workers (0, the default, is one per processor
+        // thread).
+        if (argc == 4)
+            window.thumbnails()->setWorkerCount(atoi(argv[3]));
         window.show();
         QElapsedTimer clock;
+        QList<qint64> gaps;
         qint64 lastTick = -1;
         qint64 longest = 0;
         QTimer ticker;
         ticker.setInterval(10);
         QObject::connect(&ticker, &QTimer::timeout, [&] {
             const qint64 now = clock.elapsed();
-            if (lastTick >= 0)
+            if (lastTick >= 0) {
                 longest = std::max(longest, now - lastTick);
+                gaps.append(now - lastTick);
+            }
             lastTick = now;
         });
         qint64 addTime = 0;
+        qint64 addCpu = 0;
         qint64 total = 0;
         QObject::connect(window.thumbnails(), &Thumbnails::idle, &app, [&] {
             if (window.thumbnails()->isIdle()
@@ -140,8 +191,10 @@ int main(int argc, char *argv[])
         QTimer::singleShot(200, &window, [&] {
             QElapsedTimer add;
             add.start();
+            const qint64 cpu = threadCpuMs();
             window.addImages(paths);
             addTime = add.elapsed();
+            addCpu = threadCpuMs() - cpu;
         });
         clock.start();
         ticker.start();
@@ -151,7 +204,14 @@ int main(int argc, char *argv[])
         for (const ImageItemPtr &item : window.context()->images()->items())
             made += item->thumb().isNull() ? 0 : 1;
         out << "pictures " << paths.size() << ", thumbnails " << made << "\n";
-        out << "add call " << addTime << " ms, add and thumbnails " << total - 200 << " ms\n";
+        out << "add call " << addTime << " ms (" << addCpu << " ms processor), add and thumbnails "
+            << total - 200 << " ms\n";
+        std::sort(gaps.begin(), gaps.end());
+        if (!gaps.isEmpty())
+            out << "ticks " << gaps.size() << ", median gap " << gaps.at(gaps.size() / 2)
+                << " ms, 99th percentile " << gaps.at(gaps.size() * 99 / 100) << " ms\n";
+        out << "longest single event " << app.longestEvent << " ms (type " << app.longestType
+            << "), most processor time in one event " << app.longestEventCpu << " ms\n";
         out << "longest stall " << longest << " ms\n";
         return made == paths.size() ? 0 : 1;
     }

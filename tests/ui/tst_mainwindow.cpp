@@ -110,6 +110,8 @@ void TestMainWindow::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
     applyIdentity();
+    // A data folder of this test's own: test programs run in parallel, each with recovery files.
+    QCoreApplication::setApplicationName(QStringLiteral("lumarail-tst_mainwindow"));
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settingsDir.path());
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_settingsDir.path());
 }
