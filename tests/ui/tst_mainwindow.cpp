@@ -617,6 +617,11 @@ void TestMainWindow::keyboard()
     window->activateWindow();
     window->imageView()->setFocus();
     selectRows(*window, { 0 });
+    // Tab goes from the list to the title editor and back round.
+    QTest::keyClick(window->imageView(), Qt::Key_Tab);
+    QTRY_VERIFY(window->imageEditors()->edTitle->hasFocus());
+    QTest::keyClick(window->imageEditors()->edTitle, Qt::Key_Backtab);
+    QTRY_VERIFY(window->imageView()->hasFocus());
     QTest::keyClick(window->imageView(), Qt::Key_Right, Qt::ControlModifier | Qt::ShiftModifier);
     QCOMPARE(listState(*window), QStringLiteral("pic01,pic00,pic02"));
     QTest::keyClick(window->imageView(), Qt::Key_Down, Qt::ControlModifier | Qt::ShiftModifier);
