@@ -8,6 +8,7 @@ build_packages=(
     qtbase5-dev qtbase5-private-dev qtscript5-dev libqt5webkit5-dev
     libcrypto++-dev zlib1g-dev
     qt5-image-formats-plugins
+    libqt5svg5
     fonts-dejavu-core
     python3 ca-certificates
 )
@@ -18,6 +19,7 @@ test_packages=(
     php-cli php-mysql php-zip
     wordpress mariadb-server
     chromium nodejs npm
+    xvfb xauth xdotool
 )
 
 demo_packages=(

@@ -189,7 +189,8 @@ void MainWindow::createActions()
     for (int i = 0; i < AppSettings::MaxRecentFiles; ++i) {
         auto *action = new QAction(this);
         action->setVisible(false);
-        connect(action, &QAction::triggered, this, &MainWindow::openRecentFile);
+        connect(action, &QAction::triggered, this,
+            [this, action] { openRecentFile(action->data().toString()); });
         m_recentActions.append(action);
     }
 }
@@ -507,7 +508,10 @@ QString MainWindow::helpText() const
 
 void MainWindow::start(const QStringList &arguments)
 {
-    offerRecovery();
+    // Restored work is unsaved: a project named on the command line replaces it only when the
+    // user lets it go.
+    if (offerRecovery() && !closeQuery())
+        return;
     if (arguments.size() > 1) {
         const QFileInfo info(arguments.at(1));
         if (info.isFile() && info.suffix() == FileController::suffix())
@@ -751,10 +755,9 @@ void MainWindow::updateRecentFileActions()
     menuRecent->menuAction()->setVisible(n > 0);
 }
 
-void MainWindow::openRecentFile()
+void MainWindow::openRecentFile(const QString &path)
 {
-    if (auto *action = qobject_cast<QAction *>(sender()))
-        m_files->openRecent(action->data().toString());
+    m_files->openRecent(path);
 }
 
 void MainWindow::loadAppSettings()

@@ -73,6 +73,9 @@ public:
 
     bool openProject(const QString &path) { return loadGallery(path); }
 
+    // Installed on the application object: file-open requests of the desktop for projects.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 public slots:
     void newGallery();
     void loadGallery();
@@ -102,7 +105,7 @@ public slots:
     void updateMainWindowTitle();
     void setCurrentFile(const QString &path);
     void updateRecentFileActions();
-    void openRecentFile();
+    void openRecentFile(const QString &path);
     void loadAppSettings();
     void saveAppSettings();
     void showHelp();
@@ -117,7 +120,6 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void createActions();

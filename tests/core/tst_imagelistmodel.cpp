@@ -2,6 +2,7 @@
 #include "core/localimage.h"
 
 #include <QAbstractItemModelTester>
+#include <QItemSelectionModel>
 #include <QPersistentModelIndex>
 #include <QSignalSpy>
 #include <QTest>
@@ -62,6 +63,10 @@ private slots:
     void findByFilename();
     void decoration();
     void itemChangedRepaintsOnly();
+    void insertAt_data();
+    void insertAt();
+    void setOrder_data();
+    void setOrder();
 };
 
 void TestImageListModel::moveOne_data()
@@ -280,6 +285,70 @@ void TestImageListModel::itemChangedRepaintsOnly()
     FakeItem stranger(QStringLiteral("/x"), 0, QDateTime());
     model.itemChanged(&stranger);
     QCOMPARE(dataChanged.count(), 1);
+}
+
+void TestImageListModel::insertAt_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("result");
+    QTest::newRow("front") << 0 << QStringLiteral("XABC");
+    QTest::newRow("middle") << 2 << QStringLiteral("ABXC");
+    QTest::newRow("end") << 3 << QStringLiteral("ABCX");
+    QTest::newRow("beyond the end is the end") << 9 << QStringLiteral("ABCX");
+    QTest::newRow("negative is the front") << -4 << QStringLiteral("XABC");
+}
+
+void TestImageListModel::insertAt()
+{
+    QFETCH(int, row);
+    QFETCH(QString, result);
+    ImageListModel model;
+    QAbstractItemModelTester tester(&model);
+    fill(model, QStringLiteral("ABC"));
+    auto *item = new FakeItem(QStringLiteral("/p/X"), 0, QDateTime());
+    item->setTitle(QStringLiteral("X"));
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    model.insertAt(row, ImageItemPtr(item));
+    QCOMPARE(order(model), result);
+    QCOMPARE(inserted.count(), 1);
+    QCOMPARE(inserted.first().at(1).toInt(), result.indexOf(QLatin1Char('X')));
+}
+
+void TestImageListModel::setOrder_data()
+{
+    QTest::addColumn<QString>("order"); // letters of the current items; '?' is a stranger
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<QString>("result");
+    QTest::newRow("reversed") << QStringLiteral("DCBA") << true << QStringLiteral("DCBA");
+    QTest::newRow("same order") << QStringLiteral("ABCD") << true << QStringLiteral("ABCD");
+    QTest::newRow("one missing") << QStringLiteral("ABC") << false << QStringLiteral("ABCD");
+    QTest::newRow("one twice") << QStringLiteral("ABCC") << false << QStringLiteral("ABCD");
+    QTest::newRow("a stranger") << QStringLiteral("ABC?") << false << QStringLiteral("ABCD");
+}
+
+void TestImageListModel::setOrder()
+{
+    QFETCH(QString, order);
+    QFETCH(bool, accepted);
+    QFETCH(QString, result);
+    ImageListModel model;
+    QAbstractItemModelTester tester(&model);
+    fill(model, QStringLiteral("ABCD"));
+    QItemSelectionModel selection(&model);
+    selection.select(model.index(1), QItemSelectionModel::Select);
+    QList<ImageItemPtr> items;
+    for (const QChar c : order) {
+        if (c == QLatin1Char('?'))
+            items.append(ImageItemPtr(new FakeItem(QStringLiteral("/p/?"), 0, QDateTime())));
+        else
+            items.append(model.item(c.unicode() - 'A'));
+    }
+    QSignalSpy orderSpy(&model, &ImageListModel::orderChanged);
+    QCOMPARE(model.setOrder(items), accepted);
+    QCOMPARE(::order(model), result);
+    QCOMPARE(orderSpy.count(), accepted && order != QLatin1String("ABCD") ? 1 : 0);
+    // The selection stays on its item (B).
+    QCOMPARE(selection.selectedIndexes().value(0).row(), result.indexOf(QLatin1Char('B')));
 }
 
 QTEST_MAIN(TestImageListModel)

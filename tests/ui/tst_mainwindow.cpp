@@ -15,6 +15,7 @@
 #include <QAccessible>
 #include <QAction>
 #include <QComboBox>
+#include <QFileOpenEvent>
 #include <QFrame>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -88,6 +89,8 @@ private slots:
     void drop_data();
     void drop();
     void recursiveFolderReportsSkipped();
+    void fileOpenRequests_data();
+    void fileOpenRequests();
     void keyboard();
     void accessibleNames();
     void recovery();
@@ -107,6 +110,8 @@ void TestMainWindow::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
     applyIdentity();
+    // A data folder of this test's own: test programs run in parallel, each with recovery files.
+    QCoreApplication::setApplicationName(QStringLiteral("lumarail-tst_mainwindow"));
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settingsDir.path());
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_settingsDir.path());
 }
@@ -576,6 +581,33 @@ void TestMainWindow::recursiveFolderReportsSkipped()
     QCOMPARE(window->context()->images()->count(), 0);
 }
 
+void TestMainWindow::fileOpenRequests_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("consumed");
+    QTest::newRow("project") << QStringLiteral("a.lumrp") << true;
+    QTest::newRow("upper-case suffix") << QStringLiteral("B.LUMRP") << true;
+    QTest::newRow("picture is left to others") << QStringLiteral("c.jpg") << false;
+}
+
+void TestMainWindow::fileOpenRequests()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, consumed);
+    const QString path = m_dir->filePath(name);
+    {
+        ProjectContext writer;
+        writer.reset();
+        writer.images()->insert(ImageItemPtr(new LocalImage(m_pictures.at(2))));
+        QVERIFY(writer.save(path));
+    }
+    auto window = makeWindow();
+    QFileOpenEvent event(path);
+    QCOMPARE(window->eventFilter(qApp, &event), consumed);
+    QCOMPARE(window->context()->currentFile(), consumed ? path : QString());
+    QCOMPARE(window->context()->images()->count(), consumed ? 1 : 0);
+}
+
 void TestMainWindow::keyboard()
 {
     auto window = makeWindow();
@@ -585,6 +617,11 @@ void TestMainWindow::keyboard()
     window->activateWindow();
     window->imageView()->setFocus();
     selectRows(*window, { 0 });
+    // Tab goes from the list to the title editor and back round.
+    QTest::keyClick(window->imageView(), Qt::Key_Tab);
+    QTRY_VERIFY(window->imageEditors()->edTitle->hasFocus());
+    QTest::keyClick(window->imageEditors()->edTitle, Qt::Key_Backtab);
+    QTRY_VERIFY(window->imageView()->hasFocus());
     QTest::keyClick(window->imageView(), Qt::Key_Right, Qt::ControlModifier | Qt::ShiftModifier);
     QCOMPARE(listState(*window), QStringLiteral("pic01,pic00,pic02"));
     QTest::keyClick(window->imageView(), Qt::Key_Down, Qt::ControlModifier | Qt::ShiftModifier);

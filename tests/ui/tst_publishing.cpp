@@ -56,6 +56,8 @@ void TestPublishing::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
     applyIdentity();
+    // A data folder of this test's own: test programs run in parallel, each with recovery files.
+    QCoreApplication::setApplicationName(QStringLiteral("lumarail-tst_publishing"));
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settingsDir.path());
     QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open");
 }

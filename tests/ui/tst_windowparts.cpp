@@ -109,6 +109,8 @@ void TestWindowParts::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
     applyIdentity();
+    // A data folder of this test's own: test programs run in parallel, each with recovery files.
+    QCoreApplication::setApplicationName(QStringLiteral("lumarail-tst_windowparts"));
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settingsDir.path());
 }
 

@@ -4,9 +4,13 @@
 #include "core/thumbnails/loadthumbsthread.h"
 #include "ui/dialogs/progressdlg.h"
 
+#include <QLoggingCategory>
 #include <QPushButton>
 
 namespace Lumarail {
+
+// Off unless asked for ("lumarail.thumbnails.info=true"); the start-up smoke test waits for it.
+Q_LOGGING_CATEGORY(lcThumbnails, "lumarail.thumbnails", QtWarningMsg)
 
 Thumbnails::Thumbnails(ImageListModel *model, QObject *parent)
     : QObject(parent)
@@ -14,7 +18,16 @@ Thumbnails::Thumbnails(ImageListModel *model, QObject *parent)
 {
     m_queue.setModel(model);
     connect(&m_queue, &UpdateThreadContext::thumbnailReady, this, &Thumbnails::finished);
-    connect(&m_queue, &UpdateThreadContext::idle, this, &Thumbnails::idle);
+    connect(&m_queue, &UpdateThreadContext::idle, this, [this] {
+        if (lcThumbnails().isInfoEnabled()) {
+            int unreadable = 0;
+            for (const ImageItemPtr &item : m_model->items())
+                unreadable += isBroken(item.data()) ? 1 : 0;
+            qCInfo(lcThumbnails) << "thumbnails ready:" << m_model->count() << "items,"
+                                 << unreadable << "unreadable";
+        }
+        emit idle();
+    });
 }
 
 Thumbnails::~Thumbnails()

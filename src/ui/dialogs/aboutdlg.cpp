@@ -30,7 +30,7 @@ AboutDlg::AboutDlg(QWidget *parent)
     ui.lblMailto->setText(
         tr("Questions and ideas: <a href=\"mailto:%1\">%1</a>").arg(mail.toHtmlEscaped()));
     ui.lblVersion->setText(tr("Version") + QStringLiteral(": ") + appVersion());
-    ui.label->setText(tr("%1 is made with Qt. Icons drawn for %1.").arg(appName()));
+    ui.label->setText(tr("Icons and pictures drawn for %1.").arg(appName()));
     connect(ui.lblCompany, &QLabelEx::clicked, this, &AboutDlg::companyClicked);
     connect(ui.btnClose, &QPushButton::clicked, this, &QDialog::accept);
 }
