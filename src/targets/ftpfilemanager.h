@@ -5,7 +5,10 @@
 
 #include <QByteArray>
 #include <QEventLoop>
+#include <QTimer>
 #include <QUrl>
+
+#include <atomic>
 
 class QIODevice;
 
@@ -21,8 +24,9 @@ class FtpFileManager final : public FileManager
 
 public:
     // url holds host, port (21 if none), user name (anonymous if empty) and the plain
-    // password; its path is not used. Remote paths given to the operations are absolute and
-    // have no trailing "/".
+    // password; its path is not used. The scheme "ftps" asks for explicit TLS, and the query
+    // item "fingerprint" names the certificate the user confirmed (see FtpLocation). Remote
+    // paths given to the operations are absolute and have no trailing "/".
     explicit FtpFileManager(const QUrl &url);
     ~FtpFileManager() override;
 
@@ -30,6 +34,10 @@ public:
     bool putfile(const QString &path, const QByteArray &data) override;
     bool putfile(const QString &path, const QString &localFile) override;
     QString errorString() const override { return m_lastError; }
+
+    // The run's cancel flag (borrowed; may be null). Once it is set every operation fails,
+    // and one that is waiting for the server gives up within a fraction of a second.
+    void setCancelFlag(const std::atomic_bool *cancelled) { m_cancelled = cancelled; }
 
     // The client, for its time-outs and for observing it in tests.
     QFtp *client() { return &m_client; }
@@ -44,6 +52,8 @@ private:
     void doPutFile(bool error);
     void exitLoop(int result);
     void scheduleCont();
+    bool isCancelled() const { return m_cancelled && *m_cancelled; }
+    void checkCancel();
 
     QFtp m_client;
     QUrl m_url;
@@ -61,6 +71,8 @@ private:
     bool m_finished = false;
     int m_result = 0;
     QString m_lastError;
+    const std::atomic_bool *m_cancelled = nullptr;
+    QTimer m_cancelWatch;
 };
 
 } // namespace Lumarail

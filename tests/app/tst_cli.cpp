@@ -1,3 +1,4 @@
+#include "../net/fakeftpserver.h"
 #include "../targets/ftpservers.h"
 #include "core/gallery.h"
 
@@ -86,6 +87,7 @@ private slots:
     void interruptCancelsCleanly();
     void exportByFtpMatchesLocal();
     void exportByFtpFailures();
+    void interruptDuringFtpWait();
 
 private:
     QTemporaryDir m_dir;
@@ -456,6 +458,30 @@ void TestCli::exportByFtpFailures()
     const Result mixed
         = runProgram({ QStringLiteral("export"), m_project, QStringLiteral("--ftp"), base });
     QCOMPARE(mixed.code, 2);
+}
+
+void TestCli::interruptDuringFtpWait()
+{
+    // A server that takes the login and then never answers: the run waits for its reply.
+    FakeFtpServer server;
+    server.handlers[QStringLiteral("CWD")] = [](FakeFtpServer::Session &, const QString &) {};
+    QProcess p;
+    p.start(QStringLiteral(LUMARAIL_PROGRAM),
+        { QStringLiteral("export"), m_project, QStringLiteral("--type"), QStringLiteral("ftp"),
+            QStringLiteral("--ftp"),
+            QStringLiteral("ftp://maker:pw@127.0.0.1:%1/site").arg(server.port()) });
+    QVERIFY(p.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(!server.commandsOf({ QStringLiteral("CWD") }).isEmpty(), 60000);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    ::kill(pid_t(p.processId()), SIGINT);
+    QTRY_VERIFY_WITH_TIMEOUT(p.state() == QProcess::NotRunning, 10000);
+    QVERIFY2(elapsed.elapsed() < 3000, qPrintable(QString::number(elapsed.elapsed())));
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(p.exitCode() == 130, qPrintable(err));
+    QVERIFY2(err.contains(QStringLiteral("export cancelled")), qPrintable(err));
+    QTRY_COMPARE(server.openSessions(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestCli)
