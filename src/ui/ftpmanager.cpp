@@ -29,7 +29,8 @@ FtpManager::FtpManager(QWidget *parent)
     , ui(std::make_unique<Ui_FtpManagerClass>())
 {
     ui->setupUi(this);
-    resize(682, 363);
+    // Taller than the old 363 pixels: the method, the fingerprint and the warning need rows.
+    resize(682, 440);
     connect(ui->ftpListWidget, &QListWidget::currentRowChanged, this, &FtpManager::locationChanged);
     connect(ui->btnTestFtp, &QPushButton::clicked, this, &FtpManager::testLocation);
     connect(ui->btnNewFtp, &QPushButton::clicked, this, &FtpManager::newLocation);

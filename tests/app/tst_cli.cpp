@@ -88,6 +88,9 @@ private slots:
     void exportByFtpMatchesLocal();
     void exportByFtpFailures();
     void interruptDuringFtpWait();
+    void exportByEncryptedFtpMatchesLocal_data();
+    void exportByEncryptedFtpMatchesLocal();
+    void exportByFtpsRefusesUnconfirmedCertificate();
 
 private:
     QTemporaryDir m_dir;
@@ -482,6 +485,133 @@ void TestCli::interruptDuringFtpWait()
     QVERIFY2(p.exitCode() == 130, qPrintable(err));
     QVERIFY2(err.contains(QStringLiteral("export cancelled")), qPrintable(err));
     QTRY_COMPARE(server.openSessions(), 0);
+}
+
+namespace {
+
+Result runWithEnvironment(const QStringList &args, const QMap<QString, QString> &variables)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (auto it = variables.cbegin(); it != variables.cend(); ++it)
+        env.insert(it.key(), it.value());
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(LUMARAIL_PROGRAM), args);
+    Result r;
+    if (!p.waitForFinished(120000)) {
+        p.kill();
+        p.waitForFinished();
+        r.err = QStringLiteral("timed out");
+        return r;
+    }
+    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+QString fingerprintOf(const TestCertificate &certificate)
+{
+    return QStringLiteral("SHA256:")
+        + QString::fromLatin1(certificate.digest().toBase64(QByteArray::OmitTrailingEquals));
+}
+
+} // namespace
+
+void TestCli::exportByEncryptedFtpMatchesLocal_data()
+{
+    QTest::addColumn<bool>("sftp");
+    QTest::newRow("ftps") << false;
+    QTest::newRow("sftp") << true;
+}
+
+void TestCli::exportByEncryptedFtpMatchesLocal()
+{
+    QFETCH(bool, sftp);
+    const QString local = m_dir.filePath(QStringLiteral("secure-local"));
+    if (!QFileInfo::exists(local))
+        QCOMPARE(runProgram({ QStringLiteral("export"), m_project, QStringLiteral("--out"), local })
+                     .code,
+            0);
+
+    TestCertificate certificate;
+    PyFtpServer ftps;
+    SshServer sshd;
+    QStringList args { QStringLiteral("export"), m_project, QStringLiteral("--type"),
+        QStringLiteral("ftp"), QStringLiteral("--ftp") };
+    QMap<QString, QString> env;
+    QString root;
+    QString printed;
+    if (sftp) {
+        const QString why = sshd.start();
+        if (why.contains(QLatin1String("did not start")))
+            QFAIL(qPrintable(why));
+        if (!why.isEmpty())
+            QSKIP(qPrintable(why));
+        sshd.writeKnownHosts();
+        env.insert(QStringLiteral("LUMARAIL_SSH_DIR"), sshd.clientDir());
+        args << QStringLiteral("sftp://%1@127.0.0.1:%2/www/site").arg(sshd.user()).arg(sshd.port());
+        root = sshd.root();
+        printed = QStringLiteral("sftp://%1@127.0.0.1:%2/www/site/lumarail.html\n")
+                      .arg(sshd.user())
+                      .arg(sshd.port());
+    } else {
+        const QString made = certificate.make();
+        QVERIFY2(made.isEmpty(), qPrintable(made));
+        const QString why
+            = ftps.start(QStringLiteral("maker"), QStringLiteral("s3cret"), 300, &certificate);
+        QVERIFY2(why.isEmpty(), qPrintable(why));
+        // The password from the environment, the certificate confirmed by its fingerprint.
+        env.insert(QStringLiteral("LUMARAIL_FTP_PASSWORD"), QStringLiteral("s3cret"));
+        args << QStringLiteral("ftps://maker@127.0.0.1:%1/www/site").arg(ftps.port())
+             << QStringLiteral("--ftps-fingerprint") << fingerprintOf(certificate);
+        root = ftps.root();
+        printed
+            = QStringLiteral("ftps://maker@127.0.0.1:%1/www/site/lumarail.html\n").arg(ftps.port());
+    }
+    const Result r = runWithEnvironment(args, env);
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    QCOMPARE(r.out, printed);
+    const QStringList diff = differences(
+        local, root + QStringLiteral("/www/site"), { QStringLiteral("howto-lumarail.html") });
+    QVERIFY2(diff.isEmpty(), qPrintable(diff.join(QLatin1Char('\n'))));
+}
+
+void TestCli::exportByFtpsRefusesUnconfirmedCertificate()
+{
+    TestCertificate certificate;
+    const QString made = certificate.make();
+    QVERIFY2(made.isEmpty(), qPrintable(made));
+    PyFtpServer ftps;
+    const QString why
+        = ftps.start(QStringLiteral("maker"), QStringLiteral("pw"), 300, &certificate);
+    QVERIFY2(why.isEmpty(), qPrintable(why));
+    const QString url = QStringLiteral("ftps://maker:pw@127.0.0.1:%1/never").arg(ftps.port());
+    const QStringList base { QStringLiteral("export"), m_project, QStringLiteral("--type"),
+        QStringLiteral("ftp"), QStringLiteral("--ftp"), url };
+
+    // Not on a terminal, so nobody is asked: refused, with what to confirm.
+    const Result unknown = runProgram(base);
+    QCOMPARE(unknown.code, 1);
+    QVERIFY2(unknown.err.contains(QStringLiteral("certificate is not trusted")),
+        qPrintable(unknown.err));
+    QVERIFY2(unknown.err.contains(fingerprintOf(certificate)), qPrintable(unknown.err));
+
+    const Result changed = runProgram(
+        base + QStringList { QStringLiteral("--ftps-fingerprint"), QString(64, QLatin1Char('a')) });
+    QCOMPARE(changed.code, 1);
+    QVERIFY2(
+        changed.err.contains(QStringLiteral("certificate has changed")), qPrintable(changed.err));
+    QVERIFY(!QFileInfo::exists(ftps.root() + QStringLiteral("/never")));
+
+    const Result malformed = runProgram(
+        base + QStringList { QStringLiteral("--ftps-fingerprint"), QStringLiteral("abc") });
+    QCOMPARE(malformed.code, 2);
+    const Result plain = runProgram({ QStringLiteral("export"), m_project, QStringLiteral("--type"),
+        QStringLiteral("ftp"), QStringLiteral("--ftp"),
+        QStringLiteral("ftp://maker:pw@127.0.0.1:%1/x").arg(ftps.port()),
+        QStringLiteral("--ftps-fingerprint"), fingerprintOf(certificate) });
+    QCOMPARE(plain.code, 2);
 }
 
 QTEST_GUILESS_MAIN(TestCli)

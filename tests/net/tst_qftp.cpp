@@ -165,6 +165,7 @@ private slots:
     void faultsEndTheCommand_data();
     void faultsEndTheCommand();
     void stalledDataConnectionTimesOut();
+    void listNamesAFolder();
     void endlessRepliesDropTheConnection_data();
     void endlessRepliesDropTheConnection();
     void otherSocketErrorEndsConnect();
@@ -793,6 +794,26 @@ void TestQFtp::stalledDataConnectionTimesOut()
             "Uploading file failed:\nThe data connection made no progress for 0.8 seconds"));
     QCOMPARE(ftp.state(), QFtp::Unconnected);
     QVERIFY(!server.files.contains(QStringLiteral("/big.bin")));
+}
+
+void TestQFtp::listNamesAFolder()
+{
+    FakeFtpServer server;
+    server.folders << QStringLiteral("/site") << QStringLiteral("/site/css");
+    server.files.insert(QStringLiteral("/site/index.html"), "x");
+    QFtp ftp;
+    shortTimeouts(ftp);
+    Run run(ftp);
+    ftp.connectToHost(Localhost, server.port());
+    ftp.login();
+    ftp.list(QStringLiteral("/site"));
+    // Kept past the commands after it.
+    ftp.close();
+    QVERIFY(run.wait());
+    QVERIFY2(!run.lastFailed(), qPrintable(ftp.errorString()));
+    QCOMPARE(ftp.listing(), (QStringList { QStringLiteral("css"), QStringLiteral("index.html") }));
+    QCOMPARE(server.commandsOf({ QStringLiteral("TYPE"), QStringLiteral("NLST") }),
+        (QStringList { QStringLiteral("TYPE A"), QStringLiteral("NLST /site") }));
 }
 
 void TestQFtp::endlessRepliesDropTheConnection_data()
