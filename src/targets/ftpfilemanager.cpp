@@ -60,6 +60,8 @@ bool FtpFileManager::putfile(const QString &path, const QString &localFile)
     if (!file.open(QIODevice::ReadOnly)) {
         // Say which file could not be read instead of leaving the text of an older failure.
         m_lastError = fileError(tr("Can't open file"), localFile);
+        if (m_firstFailure.isEmpty())
+            m_firstFailure = m_lastError;
         return false;
     }
     m_workPath = path;
@@ -89,9 +91,34 @@ bool FtpFileManager::run(Mode mode)
         m_cancelWatch.stop();
     }
     m_step = -1;
-    if (m_result == 0)
+    if (m_result == 0) {
         m_lastError = isCancelled() ? tr("Cancelled") : m_client.errorString();
+        if (m_firstFailure.isEmpty())
+            m_firstFailure = m_lastError;
+    }
     return m_result != 0;
+}
+
+bool FtpFileManager::finish()
+{
+    if (isCancelled())
+        m_firstFailure = tr("Cancelled");
+    if (!m_firstFailure.isEmpty()) {
+        m_lastError = m_firstFailure;
+        m_client.abort();
+        return false;
+    }
+    if (m_client.state() == QFtp::LoggedIn || m_client.state() == QFtp::Connected) {
+        // A polite end; the files are complete whatever the server answers to QUIT.
+        QEventLoop loop;
+        connect(&m_client, &QFtp::done, &loop, &QEventLoop::quit);
+        QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+        m_step = -1;
+        m_client.close();
+        loop.exec();
+        m_client.abort();
+    }
+    return true;
 }
 
 void FtpFileManager::checkCancel()

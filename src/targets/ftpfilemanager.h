@@ -34,6 +34,9 @@ public:
     bool putfile(const QString &path, const QByteArray &data) override;
     bool putfile(const QString &path, const QString &localFile) override;
     QString errorString() const override { return m_lastError; }
+    // Ends the run's session with QUIT. False, with the reason of the first failure, when an
+    // operation of the run failed or the run was cancelled: the upload is then incomplete.
+    bool finish();
 
     // The run's cancel flag (borrowed; may be null). Once it is set every operation fails,
     // and one that is waiting for the server gives up within a fraction of a second.
@@ -71,6 +74,8 @@ private:
     bool m_finished = false;
     int m_result = 0;
     QString m_lastError;
+    // The reason of the run's first failed operation; finish() reports it.
+    QString m_firstFailure;
     const std::atomic_bool *m_cancelled = nullptr;
     QTimer m_cancelWatch;
 };

@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <libssh/libssh.h>
 #include <libssh/sftp.h>
+#include <memory>
 #include <mutex>
 #include <netdb.h>
 #include <poll.h>
@@ -58,6 +59,13 @@ public:
     }
     // Progress: the time-out starts again.
     void kick() { m_lastProgress = now(); }
+    // Only an operation in progress can time out; between operations the session waits for
+    // the run as long as it takes.
+    void setBusy(bool busy)
+    {
+        kick();
+        m_busy = busy;
+    }
     bool timedOut() const { return m_timedOut; }
 
 private:
@@ -75,7 +83,7 @@ private:
             if (m_stop)
                 break;
             const bool cancelled = m_cancelled && *m_cancelled;
-            const bool late = m_timeout > 0 && now() - m_lastProgress > m_timeout;
+            const bool late = m_busy && m_timeout > 0 && now() - m_lastProgress > m_timeout;
             if (cancelled || late) {
                 m_timedOut = late && !cancelled;
                 ::shutdown(m_fd, SHUT_RDWR);
@@ -89,6 +97,7 @@ private:
     const int m_timeout;
     std::atomic<qint64> m_lastProgress { 0 };
     std::atomic_bool m_timedOut { false };
+    std::atomic_bool m_busy { true };
     bool m_stop = false;
     std::mutex m_mutex;
     std::condition_variable m_wake;
@@ -163,7 +172,21 @@ bool SftpFileManager::fail(Step step, const QString &text)
     }
     if (isCancelled())
         m_lastError = tr("Cancelled");
+    if (m_firstFailure.isEmpty())
+        m_firstFailure = m_lastError;
     return false;
+}
+
+bool SftpFileManager::finish()
+{
+    if (isCancelled())
+        m_firstFailure = tr("Cancelled");
+    closeSession();
+    if (!m_firstFailure.isEmpty()) {
+        m_lastError = m_firstFailure;
+        return false;
+    }
+    return true;
 }
 
 QString SftpFileManager::sessionError() const
@@ -395,15 +418,35 @@ bool SftpFileManager::withSession(Operation operation)
     const bool reused = m_sftp && m_session;
     if (!openSession())
         return false;
+    struct Busy
+    {
+        SftpWatchdog *watchdog;
+        explicit Busy(SftpWatchdog *w)
+            : watchdog(w)
+        {
+            watchdog->setBusy(true);
+        }
+        ~Busy()
+        {
+            if (watchdog)
+                watchdog->setBusy(false);
+        }
+    };
+    std::unique_ptr<Busy> busy = std::make_unique<Busy>(m_watchdog);
+    const QString failureBefore = m_firstFailure;
     if (operation())
         return true;
+    busy.reset();
     // A session kept from an earlier operation may have been dropped by the server in the
     // meantime (an idle time-out): open a new one and repeat, which every operation allows.
     if (reused && !isCancelled() && !(m_watchdog && m_watchdog->timedOut())
         && !ssh_is_connected(m_session)) {
+        // What failed on the dead session is no failure of the run.
+        m_firstFailure = failureBefore;
         closeSession();
         if (!openSession())
             return false;
+        Busy again(m_watchdog);
         return operation();
     }
     if (m_session && !ssh_is_connected(m_session))
@@ -465,6 +508,8 @@ bool SftpFileManager::putfile(const QString &path, const QString &localFile)
         QFile file(localFile);
         if (!file.open(QIODevice::ReadOnly)) {
             m_lastError = fileError(tr("Can't open file"), localFile);
+            if (m_firstFailure.isEmpty())
+                m_firstFailure = m_lastError;
             return false;
         }
     }
@@ -476,6 +521,8 @@ bool SftpFileManager::doPut(const QString &path, const QByteArray *data, const Q
     QFile file(localFile);
     if (!data && !file.open(QIODevice::ReadOnly)) {
         m_lastError = fileError(tr("Can't open file"), localFile);
+        if (m_firstFailure.isEmpty())
+            m_firstFailure = m_lastError;
         return false;
     }
     m_watchdog->kick();

@@ -35,6 +35,9 @@ public:
     bool putfile(const QString &path, const QByteArray &data) override;
     bool putfile(const QString &path, const QString &localFile) override;
     QString errorString() const override { return m_lastError; }
+    // Closes the run's session. False, with the reason of the first failure, when an operation
+    // of the run failed or the run was cancelled: the upload is then incomplete.
+    bool finish();
 
     // Logs in (if not yet) and lists the names in a folder: the location check.
     bool list(const QString &path, QStringList &names);
@@ -87,6 +90,7 @@ private:
     QString m_hostKeyFingerprint;
     int m_attempts = 0;
     QString m_lastError;
+    QString m_firstFailure;
 };
 
 } // namespace Lumarail

@@ -96,6 +96,8 @@ private slots:
     void exportByEncryptedFtpMatchesLocal_data();
     void exportByEncryptedFtpMatchesLocal();
     void exportByFtpsRefusesUnconfirmedCertificate();
+    void terminalPromptConfirmsTheFingerprint_data();
+    void terminalPromptConfirmsTheFingerprint();
 
 private:
     QTemporaryDir m_dir;
@@ -694,6 +696,45 @@ void TestCli::exportByFtpsRefusesUnconfirmedCertificate()
         QStringLiteral("ftp://maker:pw@127.0.0.1:%1/x").arg(ftps.port()),
         QStringLiteral("--ftps-fingerprint"), fingerprintOf(certificate) });
     QCOMPARE(plain.code, 2);
+}
+
+void TestCli::terminalPromptConfirmsTheFingerprint_data()
+{
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<int>("code");
+    QTest::newRow("confirmed") << QByteArray("y\n") << 0;
+    QTest::newRow("declined") << QByteArray("n\n") << 1;
+}
+
+void TestCli::terminalPromptConfirmsTheFingerprint()
+{
+    QFETCH(QByteArray, answer);
+    QFETCH(int, code);
+    // script(1) gives the program a terminal and passes our answer to it.
+    if (!QFile::exists(QStringLiteral("/usr/bin/script")))
+        QSKIP("script(1) is not installed");
+    TestCertificate certificate;
+    const QString made = certificate.make();
+    QVERIFY2(made.isEmpty(), qPrintable(made));
+    PyFtpServer ftps;
+    const QString why
+        = ftps.start(QStringLiteral("maker"), QStringLiteral("pw"), 300, &certificate);
+    QVERIFY2(why.isEmpty(), qPrintable(why));
+    const QString command = QStringLiteral("'%1' export '%2' --type ftp --ftp "
+                                           "ftps://maker:pw@127.0.0.1:%3/prompted")
+                                .arg(QStringLiteral(LUMARAIL_PROGRAM), m_project)
+                                .arg(ftps.port());
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/script"),
+        { QStringLiteral("-qec"), command, QStringLiteral("/dev/null") });
+    QVERIFY(p.waitForStarted());
+    p.write(answer);
+    QVERIFY(p.waitForFinished(120000));
+    const QString shown = QString::fromUtf8(p.readAll());
+    QVERIFY2(shown.contains(fingerprintOf(certificate)), qPrintable(shown));
+    QVERIFY2(shown.contains(QStringLiteral("[y/N]")), qPrintable(shown));
+    QVERIFY2(p.exitCode() == code, qPrintable(shown));
+    QCOMPARE(QFileInfo::exists(ftps.root() + QStringLiteral("/prompted/lumarail.html")), code == 0);
 }
 
 QTEST_GUILESS_MAIN(TestCli)

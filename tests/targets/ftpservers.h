@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -336,6 +337,28 @@ public:
         file.write(QStringLiteral("[127.0.0.1]:%1 %2\n").arg(m_port).arg(key).toLatin1());
     }
     void removeKnownHosts() { QFile::remove(clientDir() + QStringLiteral("/known_hosts")); }
+    // Ends every open session from the server side, as an idle time-out would: sshd serves
+    // each in a child process of its own.
+    int dropSessions()
+    {
+        int dropped = 0;
+        const QString parent = QString::number(m_process.processId());
+        const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
+        for (const QString &entry : entries) {
+            QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+            if (!stat.open(QIODevice::ReadOnly))
+                continue;
+            // "pid (name) state ppid ...": the name may hold blanks, so count from its end.
+            const QString line = QString::fromLatin1(stat.readAll());
+            const QStringList fields
+                = line.mid(line.lastIndexOf(QLatin1Char(')')) + 2).split(QLatin1Char(' '));
+            if (fields.size() > 1 && fields.at(1) == parent) {
+                ::kill(pid_t(entry.toInt()), SIGTERM);
+                ++dropped;
+            }
+        }
+        return dropped;
+    }
 
 private:
     static QString keygen(const QString &path)

@@ -64,6 +64,7 @@ private slots:
     void timeOutKeepsItsReason_data();
     void timeOutKeepsItsReason();
     void cancelEndsAWaitPromptly();
+    void finishReportsTheFirstFailure();
     void treeUploadByFtps_data();
     void treeUploadByFtps();
     void ftpsRefusals_data();
@@ -325,6 +326,27 @@ void TestFtpFileManager::cancelEndsAWaitPromptly()
     QTest::qWait(50);
     QCOMPARE(server.connections, 1);
     QVERIFY(server.files.isEmpty());
+}
+
+void TestFtpFileManager::finishReportsTheFirstFailure()
+{
+    FakeFtpServer server;
+    {
+        FtpFileManager target(serverUrl(server.port()));
+        QVERIFY(target.putfile(QStringLiteral("/a.txt"), QByteArray("a")));
+        QVERIFY2(target.finish(), qPrintable(target.errorString()));
+        QCOMPARE(server.commandsOf({ QStringLiteral("QUIT") }).size(), 1);
+    }
+    server.handlers[QStringLiteral("STOR")]
+        = [](FakeFtpServer::Session &s, const QString &) { s.reply("552 Quota exceeded."); };
+    FtpFileManager target(serverUrl(server.port()));
+    QVERIFY(!target.putfile(QStringLiteral("/b.txt"), QByteArray("b")));
+    // A later failure or success does not hide the first one.
+    QVERIFY(!target.putfile(QStringLiteral("/nonexistent/lumarail/c.txt"),
+        QStringLiteral("/nonexistent/lumarail/c.txt")));
+    QVERIFY(target.mkpath(QStringLiteral("/")));
+    QVERIFY(!target.finish());
+    QCOMPARE(target.errorString(), QStringLiteral("Uploading file failed:\nQuota exceeded."));
 }
 
 namespace {

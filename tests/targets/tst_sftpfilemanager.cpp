@@ -84,6 +84,8 @@ private slots:
     void hostKeyRule();
     void wrongPasswordIsTriedOnce();
     void silentServerTimesOut();
+    void pauseBetweenOperationsKeepsTheSession();
+    void sessionDroppedBetweenOperationsIsReopened();
     void cancelEndsAWaitPromptly();
     void droppedConnectionFailsTheFile();
     void unreachablePortIsTriedThreeTimes();
@@ -117,9 +119,19 @@ void TestSftpFileManager::treeUploadMatchesByteForByte()
     QVERIFY(index.open(QIODevice::ReadOnly));
     QCOMPARE(index.readAll(), QByteArray("short"));
     // A file where a folder should be is reported, not taken for the folder.
-    QVERIFY(!target.mkpath(QStringLiteral("/site/deep/index.html/x")));
-    QVERIFY2(target.errorString().startsWith(QStringLiteral("Creating directory failed:\n")),
-        qPrintable(target.errorString()));
+    QVERIFY(target.putfile(QStringLiteral("/site/deep/more.txt"), QByteArray("more")));
+    QVERIFY2(target.finish(), qPrintable(target.errorString()));
+
+    // A file where a folder should be is reported, not taken for the folder; the run's end
+    // says the upload is incomplete.
+    SftpFileManager failing(sftpUrl(m_sshd));
+    failing.setSshDir(m_sshd.clientDir());
+    QVERIFY(!failing.mkpath(QStringLiteral("/site/deep/index.html/x")));
+    const QString reason = failing.errorString();
+    QVERIFY2(reason.startsWith(QStringLiteral("Creating directory failed:\n")), qPrintable(reason));
+    QVERIFY(failing.putfile(QStringLiteral("/site/deep/after.txt"), QByteArray("after")));
+    QVERIFY(!failing.finish());
+    QCOMPARE(failing.errorString(), reason);
 }
 
 void TestSftpFileManager::hostKeyRule_data()
@@ -228,6 +240,38 @@ void TestSftpFileManager::silentServerTimesOut()
     // No second and third wait after a time-out.
     QCOMPARE(target.connectionAttempts(), 1);
     QVERIFY2(elapsed.elapsed() < 5000, qPrintable(QString::number(elapsed.elapsed())));
+}
+
+void TestSftpFileManager::pauseBetweenOperationsKeepsTheSession()
+{
+    m_sshd.writeKnownHosts();
+    SftpFileManager target(sftpUrl(m_sshd));
+    target.setSshDir(m_sshd.clientDir());
+    target.setTimeout(1000);
+    QVERIFY2(target.mkpath(QStringLiteral("/pause")), qPrintable(target.errorString()));
+    // Rendering pictures between two files may take longer than the time-out of one answer.
+    QThread::msleep(1800);
+    QVERIFY2(target.putfile(QStringLiteral("/pause/after.txt"), QByteArray("after")),
+        qPrintable(target.errorString()));
+    QCOMPARE(target.connectionAttempts(), 1);
+    QVERIFY(target.finish());
+}
+
+void TestSftpFileManager::sessionDroppedBetweenOperationsIsReopened()
+{
+    m_sshd.writeKnownHosts();
+    SftpFileManager target(sftpUrl(m_sshd));
+    target.setSshDir(m_sshd.clientDir());
+    QVERIFY2(target.mkpath(QStringLiteral("/dropped")), qPrintable(target.errorString()));
+    QVERIFY(m_sshd.dropSessions() > 0);
+    QThread::msleep(300);
+    QVERIFY2(target.putfile(QStringLiteral("/dropped/after.txt"), QByteArray("after")),
+        qPrintable(target.errorString()));
+    QCOMPARE(target.connectionAttempts(), 2);
+    QFile file(m_sshd.root() + QStringLiteral("/dropped/after.txt"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("after"));
+    QVERIFY(target.finish());
 }
 
 void TestSftpFileManager::cancelEndsAWaitPromptly()
