@@ -9,8 +9,8 @@
 #include "export/packagescript.h"
 #include "export/templatefilter.h"
 #include "export/templating.h"
-#include "targets/ftptarget.h"
 #include "targets/ftplocation.h"
+#include "targets/ftptarget.h"
 #include "targets/localfilemanager.h"
 #include "targets/zipfilemanager.h"
 
