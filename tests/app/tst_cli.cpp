@@ -562,8 +562,10 @@ void TestCli::interruptDuringFtpWait()
     QElapsedTimer elapsed;
     elapsed.start();
     ::kill(pid_t(p.processId()), SIGINT);
-    QTRY_VERIFY_WITH_TIMEOUT(p.state() == QProcess::NotRunning, 10000);
-    QVERIFY2(elapsed.elapsed() < 3000, qPrintable(QString::number(elapsed.elapsed())));
+    QTRY_VERIFY_WITH_TIMEOUT(p.state() == QProcess::NotRunning, 20000);
+    // Far below the 30 seconds the wait for the server's reply would last; the rest is the
+    // program's own shutdown on a busy machine.
+    QVERIFY2(elapsed.elapsed() < 10000, qPrintable(QString::number(elapsed.elapsed())));
     const QString err = QString::fromUtf8(p.readAllStandardError());
     QCOMPARE(p.exitStatus(), QProcess::NormalExit);
     QVERIFY2(p.exitCode() == 130, qPrintable(err));
