@@ -443,6 +443,9 @@ void TestFtpFileManager::ftpsRefusals_data()
         << QStringLiteral("Connecting to host failed:\nThe server does not offer TLS, so nothing "
                           "more was sent (it answered: 502")
         << false << 1;
+    QTest::newRow("handshake refused")
+        << QStringLiteral("refused")
+        << QStringLiteral("Connecting to host failed:\nConnection closed") << false << 3;
     QTest::newRow("handshake that never ends")
         << QStringLiteral("stalled")
         << QStringLiteral("Connecting to host failed:\nThe TLS handshake with 127.0.0.1 did not "
@@ -468,6 +471,12 @@ void TestFtpFileManager::ftpsRefusals()
         url = ftpsUrl(
             py.port(), fault == QLatin1String("changed") ? QByteArray(32, '\x5a') : QByteArray());
     } else {
+        if (fault == QLatin1String("refused"))
+            fake.handlers[QStringLiteral("AUTH")] = [](FakeFtpServer::Session &s, const QString &) {
+                s.reply("234 Proceed with negotiation.");
+                // Then it hangs up on the handshake.
+                s.control->disconnectFromHost();
+            };
         if (fault == QLatin1String("stalled"))
             fake.handlers[QStringLiteral("AUTH")] = [](FakeFtpServer::Session &s, const QString &) {
                 s.reply("234 Proceed with negotiation.");
