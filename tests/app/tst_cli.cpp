@@ -607,13 +607,16 @@ QString fingerprintOf(const TestCertificate &certificate)
 void TestCli::exportByEncryptedFtpMatchesLocal_data()
 {
     QTest::addColumn<bool>("sftp");
-    QTest::newRow("ftps") << false;
-    QTest::newRow("sftp") << true;
+    QTest::addColumn<bool>("knownHost");
+    QTest::newRow("ftps") << false << false;
+    QTest::newRow("sftp, host in known_hosts") << true << true;
+    QTest::newRow("sftp, host key confirmed") << true << false;
 }
 
 void TestCli::exportByEncryptedFtpMatchesLocal()
 {
     QFETCH(bool, sftp);
+    QFETCH(bool, knownHost);
     const QString local = m_dir.filePath(QStringLiteral("secure-local"));
     if (!QFileInfo::exists(local))
         QCOMPARE(runProgram({ QStringLiteral("export"), m_project, QStringLiteral("--out"), local })
@@ -634,9 +637,12 @@ void TestCli::exportByEncryptedFtpMatchesLocal()
             QFAIL(qPrintable(why));
         if (!why.isEmpty())
             QSKIP(qPrintable(why));
-        sshd.writeKnownHosts();
         env.insert(QStringLiteral("LUMARAIL_SSH_DIR"), sshd.clientDir());
         args << QStringLiteral("sftp://%1@127.0.0.1:%2/www/site").arg(sshd.user()).arg(sshd.port());
+        if (knownHost)
+            sshd.writeKnownHosts();
+        else
+            args << QStringLiteral("--ftps-fingerprint") << sshd.hostKeyFingerprint();
         root = sshd.root();
         printed = QStringLiteral("sftp://%1@127.0.0.1:%2/www/site/lumarail.html\n")
                       .arg(sshd.user())
