@@ -6,7 +6,7 @@ set -euo pipefail
 build_packages=(
     build-essential cmake ninja-build pkg-config
     qtbase5-dev qtbase5-private-dev qtscript5-dev libqt5webkit5-dev
-    libcrypto++-dev zlib1g-dev
+    libcrypto++-dev zlib1g-dev libssh-dev
     qt5-image-formats-plugins
     libqt5svg5
     fonts-dejavu-core
@@ -15,7 +15,7 @@ build_packages=(
 test_packages=(
     clang-format-14
     unzip
-    python3-pyftpdlib vsftpd curl
+    python3-pyftpdlib python3-openssl vsftpd curl openssl openssh-server
     php-cli php-mysql php-zip
     wordpress mariadb-server
     chromium nodejs npm

@@ -7,7 +7,9 @@
 #include "core/publishtype.h"
 #include "core/settingtext.h"
 #include "export/galleryexport.h"
+#include "net/fingerprint.h"
 #include "targets/ftplocation.h"
+#include "targets/ftptarget.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -16,6 +18,7 @@
 #include <QRegularExpression>
 #include <QTextStream>
 #include <QUrl>
+#include <QUrlQuery>
 
 #include <algorithm>
 #include <csignal>
@@ -223,9 +226,16 @@ QString exportUsage()
         "  lumarail export PROJECT.lumrp [--type file|wordpress|joomla] [--out FOLDER]\n"
         "      Export the slider (the project's own publishing type and folder unless given)\n"
         "      and print the path of the page or package it produced.\n"
-        "  lumarail export PROJECT.lumrp --type ftp --ftp ftp://USER:PASSWORD@HOST:PORT/FOLDER\n"
-        "      Publish to an FTP server. A password on a command line is visible to other\n"
-        "      local users: set LUMARAIL_FTP_PASSWORD instead and leave it out of the URL.\n");
+        "  lumarail export PROJECT.lumrp --type ftp --ftp ftps://USER:PASSWORD@HOST:PORT/FOLDER\n"
+        "               [--ftps-fingerprint SHA256:BASE64]\n"
+        "      Publish to a server by FTPS (FTP with TLS), by SFTP (sftp://, the user's ssh-agent\n"
+        "      and keys are tried before the password) or by plain FTP (ftp://, which sends the\n"
+        "      password and every file in clear). A certificate or host key that the system\n"
+        "      does not trust is accepted only with its confirmed fingerprint: given with\n"
+        "      --ftps-fingerprint, or confirmed at the prompt on a terminal. A password on a\n"
+        "      command line is visible to other local users: set LUMARAIL_FTP_PASSWORD instead\n"
+        "      and leave it out of the URL. LUMARAIL_SSH_DIR names the folder with known_hosts\n"
+        "      and keys for SFTP (~/.ssh by default).\n");
 }
 
 QString listUsage()
@@ -435,10 +445,36 @@ private:
     QString m_item;
 };
 
+// On a terminal, a server whose certificate or host key nobody has confirmed yet is shown to
+// the user, who may trust it for this run. Returns false when the user declined.
+bool confirmOnTerminal(QUrl &url, const QString &folder)
+{
+    if (!isatty(fileno(stdin)) || !isatty(fileno(stderr)))
+        return true; // the run fails with the fingerprint in its message
+    const FtpCheck check = checkFtpLocation(url, folder);
+    if (check.unconfirmedFingerprint.isEmpty())
+        return true;
+    err() << "lumarail: " << check.error << "\n"
+          << "Fingerprint: " << check.unconfirmedFingerprint << "\n"
+          << "Trust this server for this export? Compare the fingerprint with the one its "
+             "owner gave you. [y/N] ";
+    err().flush();
+    char answer[16] = {};
+    if (!fgets(answer, sizeof answer, stdin) || (answer[0] != 'y' && answer[0] != 'Y'))
+        return false;
+    QUrlQuery query(url);
+    query.removeAllQueryItems(QStringLiteral("fingerprint"));
+    query.addQueryItem(QStringLiteral("fingerprint"),
+        QString::fromLatin1(QUrl::toPercentEncoding(check.unconfirmedFingerprint)));
+    url.setQuery(query);
+    return true;
+}
+
 int commandExport(const QStringList &args)
 {
-    const Options o
-        = parse(args, { QStringLiteral("type"), QStringLiteral("out"), QStringLiteral("ftp") });
+    const Options o = parse(args,
+        { QStringLiteral("type"), QStringLiteral("out"), QStringLiteral("ftp"),
+            QStringLiteral("ftps-fingerprint") });
     if (o.help) {
         out() << "Usage:\n" << exportUsage();
         return Ok;
@@ -492,14 +528,43 @@ int commandExport(const QStringList &args)
         if (!ftp)
             return usageError(QStringLiteral("--ftp goes with --type ftp"));
         QUrl url(o.values.value(QStringLiteral("ftp")).last(), QUrl::StrictMode);
-        if (!url.isValid() || url.scheme() != QLatin1String("ftp") || url.host().isEmpty())
-            return usageError(QStringLiteral("--ftp needs ftp://USER:PASSWORD@HOST:PORT/FOLDER"));
-        // The working copy keeps the password enciphered, as saved FTP locations do.
+        static const QStringList schemes
+            = { QStringLiteral("ftp"), QStringLiteral("ftps"), QStringLiteral("sftp") };
+        if (!url.isValid() || !schemes.contains(url.scheme()) || url.host().isEmpty()
+            || url.hasQuery() || url.hasFragment())
+            return usageError(QStringLiteral(
+                "--ftp needs ftp://, ftps:// or sftp://USER:PASSWORD@HOST:PORT/FOLDER"));
+        const FtpMethod method = ftpMethodOf(url);
+        if (o.values.contains(QStringLiteral("ftps-fingerprint"))) {
+            const QString given = o.values.value(QStringLiteral("ftps-fingerprint")).last();
+            const QByteArray digest = parseFingerprint(given);
+            if (digest.isEmpty())
+                return usageError(QStringLiteral(
+                    "--ftps-fingerprint needs SHA256:BASE64 or 64 hexadecimal digits: %1")
+                                      .arg(given));
+            if (method == FtpMethod::Plain)
+                return usageError(
+                    QStringLiteral("--ftps-fingerprint goes with ftps:// or sftp://"));
+            QUrlQuery query;
+            query.addQueryItem(QStringLiteral("fingerprint"),
+                QString::fromLatin1(QUrl::toPercentEncoding(formatFingerprint(digest))));
+            url.setQuery(query);
+        }
         const QString password
             = envPassword.isEmpty() ? url.password(QUrl::FullyDecoded) : envPassword;
-        url.setPassword(password.isEmpty() ? QString() : encrypt(password), QUrl::DecodedMode);
         const QString folder = url.path(QUrl::FullyDecoded);
         url.setPath(QString());
+        if (method != FtpMethod::Plain && !o.values.contains(QStringLiteral("ftps-fingerprint"))) {
+            QUrl plain = url;
+            plain.setPassword(password, QUrl::DecodedMode);
+            if (!confirmOnTerminal(plain, folder)) {
+                err() << "lumarail: the server was not trusted; nothing was published\n";
+                return Failed;
+            }
+            url.setQuery(plain.query(QUrl::FullyEncoded), QUrl::StrictMode);
+        }
+        // The working copy keeps the password enciphered, as saved FTP locations do.
+        url.setPassword(password.isEmpty() ? QString() : encrypt(password), QUrl::DecodedMode);
         gallery.setProperty(QStringLiteral("FtpServer"), url);
         gallery.setProperty(
             QStringLiteral("PublishPath"), folder.isEmpty() ? QStringLiteral("/") : folder);
@@ -508,6 +573,9 @@ int commandExport(const QStringList &args)
         url.setPassword(encrypt(envPassword), QUrl::DecodedMode);
         gallery.setProperty(QStringLiteral("FtpServer"), url);
     }
+    if (o.values.contains(QStringLiteral("ftps-fingerprint"))
+        && !o.values.contains(QStringLiteral("ftp")))
+        return usageError(QStringLiteral("--ftps-fingerprint goes with --ftp"));
     if (ftp && gallery.getProperty(QStringLiteral("FtpServer")).toUrl().host().isEmpty())
         return usageError(
             QStringLiteral("an FTP export needs --ftp ftp://USER:PASSWORD@HOST:PORT/FOLDER"));
@@ -553,7 +621,8 @@ int commandExport(const QStringList &args)
             err() << "lumarail: warning: " << warning << "\n";
     }
 
-    if (run.isCancelled() && !run.isFailed()) {
+    // A cancel ends a wait for a server with a failure of that step; it is still a cancel.
+    if (run.isCancelled()) {
         err() << "lumarail: export cancelled\n";
         return Interrupted;
     }
@@ -564,6 +633,9 @@ int commandExport(const QStringList &args)
     if (ftp) {
         QUrl where = gallery.getProperty(QStringLiteral("FtpServer")).toUrl();
         where.setPassword(QString());
+        where.setQuery(QString());
+        if (where.scheme().isEmpty())
+            where.setScheme(QStringLiteral("ftp"));
         where.setPath(QDir::cleanPath(QLatin1Char('/')
             + gallery.getProperty(QStringLiteral("PublishPath")).toString() + QLatin1Char('/')
             + gallery.getProperty(QStringLiteral("PublishIndex")).toString()));
@@ -590,7 +662,9 @@ QString usage()
             "unreadable\n"
             "project, 130 interrupted (Ctrl-C cancels the export cleanly).\n"
             "Environment: LUMARAIL_EXPORT_THREADS sets the number of picture workers,\n"
-            "LUMARAIL_RESOURCES_DIR the resource folder.\n");
+            "LUMARAIL_RESOURCES_DIR the resource folder, LUMARAIL_FTP_PASSWORD the password of\n"
+            "an FTP, FTPS or SFTP server, LUMARAIL_SSH_DIR the folder with known_hosts and keys\n"
+            "for SFTP (~/.ssh by default).\n");
 }
 
 bool wantsCommandLine(int argc, char *argv[])

@@ -11,8 +11,8 @@
 #include "export/scriptwatchdog.h"
 #include "export/templatefilter.h"
 #include "export/templating.h"
-#include "targets/ftpfilemanager.h"
 #include "targets/ftplocation.h"
+#include "targets/ftptarget.h"
 #include "targets/localfilemanager.h"
 #include "targets/zipfilemanager.h"
 
@@ -150,7 +150,8 @@ FileManagerPtr GalleryExport::createTarget(const QString &publishType, QString &
             url.setPassword(decrypt(stored), QUrl::DecodedMode);
         if (!m_outputRoot.startsWith(QLatin1Char('/')))
             m_outputRoot.prepend(QLatin1Char('/'));
-        return FileManagerPtr(new FtpFileManager(url));
+        // A cancel must also end a wait for the server, not only the loop between files.
+        return createFtpTarget(url, &m_cancel);
     }
     if (publishType == QLatin1String("facebook")) {
         error = tr("Publishing to the sharing service is not available in this build.");

@@ -162,6 +162,9 @@ void QFtpPrivate::_q_piError(int kind, const QString &text)
     case QFtp::Mkdir:
         m_errorString = QStringLiteral("Creating directory failed:\n%1").arg(text);
         break;
+    case QFtp::List:
+        m_errorString = QStringLiteral("Listing directory failed:\n%1").arg(text);
+        break;
     default:
         m_errorString = text;
         break;
@@ -196,6 +199,8 @@ void QFtpPrivate::_q_piConnectState(int state)
 void QFtpPrivate::finishHead(bool error)
 {
     const int id = head()->id();
+    if (head()->kind() == QFtp::List)
+        m_listing = error ? QByteArray() : pi->dtp()->receivedData();
     QPointer<QFtp> guard(q);
     emit q->commandFinished(id, error);
     if (!guard)
@@ -285,6 +290,31 @@ int QFtp::put(QIODevice *device, const QString &file, TransferType type)
     return d->addCommand(std::move(command));
 }
 
+int QFtp::list(const QString &dir)
+{
+    const QStringList lines { typeLine(Ascii), QStringLiteral("PASV\r\n"),
+        dir.isEmpty() ? QStringLiteral("NLST\r\n")
+                      : QStringLiteral("NLST ") + dir + QStringLiteral("\r\n") };
+    auto command = std::make_unique<QFtpCommand>(List, lines);
+    command->rejection = checkArgument(dir, tr("path"));
+    return d->addCommand(std::move(command));
+}
+
+QStringList QFtp::listing() const
+{
+    QStringList names;
+    const QList<QByteArray> lines = d->m_listing.split('\n');
+    for (QByteArray line : lines) {
+        if (line.endsWith('\r'))
+            line.chop(1);
+        // Some servers answer with paths; the name is what follows the last slash.
+        const QString name = QString::fromUtf8(line).section(QLatin1Char('/'), -1);
+        if (!name.isEmpty())
+            names << name;
+    }
+    return names;
+}
+
 QFtp::State QFtp::state() const
 {
     return d->m_state;
@@ -313,6 +343,35 @@ bool QFtp::hasPendingCommands() const
 void QFtp::clearPendingCommands()
 {
     d->dropQueued();
+}
+
+void QFtp::setTls(bool tls)
+{
+    d->pi->setTls(tls);
+}
+
+bool QFtp::isTls() const
+{
+    return d->pi->isTls();
+}
+
+void QFtp::setTrustedFingerprint(const QByteArray &digest)
+{
+    d->pi->setTrustedFingerprint(digest);
+}
+
+QByteArray QFtp::peerFingerprint() const
+{
+    return d->pi->peerFingerprint();
+}
+
+void QFtp::abort()
+{
+    d->m_pending.clear();
+    d->m_running = false;
+    d->m_closeWaiting = false;
+    d->pi->abortAndDrop();
+    d->m_state = Unconnected;
 }
 
 void QFtp::setReplyTimeout(int msecs)

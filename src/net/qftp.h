@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -39,9 +40,15 @@ public:
         UnknownError = 1,
         HostNotFound = 2,
         ConnectionRefused = 3,
-        NotConnected = 4
+        NotConnected = 4,
+        // The server's certificate is neither trusted by the system nor the confirmed one.
+        UnknownCertificate = 5,
+        // The server presented another certificate than the one the user confirmed.
+        ChangedCertificate = 6,
+        // TLS was asked for and the server does not offer it.
+        TlsRefused = 7
     };
-    enum Command { None, ConnectToHost, Login, Close, Cd, Mkdir, Put };
+    enum Command { None, ConnectToHost, Login, Close, Cd, Mkdir, Put, List };
     enum TransferType { Binary, Ascii };
 
     explicit QFtp(QObject *parent = nullptr);
@@ -60,12 +67,33 @@ public:
     // in blocks of 16 KiB.
     int put(QIODevice *device, const QString &file, TransferType type = Binary);
 
+    // Explicit TLS (FTPS) for the connections opened from now on: the control connection is
+    // encrypted after the greeting, before the login, and so is every data connection. A
+    // server that does not offer it fails the connect; there is no fall-back to clear text.
+    void setTls(bool tls);
+    bool isTls() const;
+    // The SHA-256 digest (32 bytes) of a certificate the user has confirmed: the server must
+    // present exactly this one. Empty: the system's trusted authorities decide.
+    void setTrustedFingerprint(const QByteArray &digest);
+    // The SHA-256 digest of the certificate of the last handshake, also of one refused as
+    // unknown, so that the user can be asked to confirm it.
+    QByteArray peerFingerprint() const;
+
+    // The names in a folder (NLST), for checking a location; an empty dir lists the current
+    // folder. The names are in listing() once the command has finished.
+    int list(const QString &dir = QString());
+    QStringList listing() const;
+
     State state() const;
     Error error() const;
     QString errorString() const;
     Command currentCommand() const;
     bool hasPendingCommands() const;
     void clearPendingCommands();
+    // Gives up at once: drops every command, the running one too, and the connection (ABOR,
+    // no QUIT) without emitting any signal. For a caller that stops waiting, as a cancelled
+    // run does.
+    void abort();
 
     // Time allowed for each reply of the server and for progress of a data connection before
     // the connection is dropped and the command fails; 30 seconds each by default.

@@ -40,6 +40,8 @@ public:
     QFtp::Error m_error = QFtp::NoError;
     QString m_errorString;
     bool m_closeWaiting = false;
+    // What the last finished list command received, kept past the commands after it.
+    QByteArray m_listing;
 };
 
 } // namespace Lumarail

@@ -1,7 +1,7 @@
 #include "net/qftpdtp.h"
 
 #include <QIODevice>
-#include <QTcpSocket>
+#include <QSslSocket>
 
 namespace Lumarail {
 
@@ -12,6 +12,15 @@ QFtpDTP::QFtpDTP(QObject *parent)
 QFtpDTP::~QFtpDTP()
 {
     abortConnection();
+}
+
+void QFtpDTP::setTls(const QSslConfiguration &config, const QSslCertificate &controlCertificate,
+    const QString &peerName)
+{
+    m_tls = true;
+    m_tlsConfig = config;
+    m_controlCertificate = controlCertificate;
+    m_peerName = peerName;
 }
 
 void QFtpDTP::connectToHost(const QString &host, quint16 port)
@@ -27,14 +36,50 @@ void QFtpDTP::connectToHost(const QString &host, quint16 port)
     m_finishedWriting = false;
     m_brokenWhileWriting = false;
     m_writeMore = false;
-    m_socket = new QTcpSocket(this);
+    m_waitForEncryption = false;
+    m_socket = new QSslSocket(this);
     m_socket->setObjectName(QStringLiteral("QFtpDTP Passive state socket"));
     connect(m_socket, &QTcpSocket::hostFound, this, [this] { emit connectState(CsHostFound); });
     connect(m_socket, &QTcpSocket::connected, this, &QFtpDTP::socketConnected);
     connect(m_socket, &QTcpSocket::errorOccurred, this, &QFtpDTP::socketError);
     connect(m_socket, &QTcpSocket::disconnected, this, &QFtpDTP::socketDisconnected);
     connect(m_socket, &QTcpSocket::bytesWritten, this, &QFtpDTP::socketBytesWritten);
+    connect(m_socket, &QTcpSocket::readyRead, this, &QFtpDTP::socketReadyRead);
+    if (!m_tls) {
+        m_socket->connectToHost(host, port);
+        return;
+    }
+    m_socket->setSslConfiguration(m_tlsConfig);
+    connect(
+        m_socket, QOverload<const QList<QSslError> &>::of(&QSslSocket::sslErrors), this, [this] {
+            // The control connection's certificate has been checked (or confirmed); the data
+            // connection must come from the same server.
+            if (!m_controlCertificate.isNull()
+                && m_socket->peerCertificate() == m_controlCertificate)
+                m_socket->ignoreSslErrors();
+        });
+    connect(m_socket, &QSslSocket::encrypted, this, [this] {
+        if (m_socket->peerCertificate() != m_controlCertificate) {
+            fail(tr("The data connection showed another certificate than the server"));
+            return;
+        }
+        if (m_waitForEncryption) {
+            m_waitForEncryption = false;
+            writeData();
+        }
+    });
+    // The handshake waits for the server's go-ahead to the transfer command (startTls()):
+    // servers start their side only then, and some drop a data connection that speaks first.
     m_socket->connectToHost(host, port);
+}
+
+void QFtpDTP::startTls()
+{
+    if (!m_tls || !m_socket || m_socket->state() != QAbstractSocket::ConnectedState
+        || m_socket->mode() != QSslSocket::UnencryptedMode)
+        return;
+    m_socket->setPeerVerifyName(m_peerName);
+    m_socket->startClientEncryption();
 }
 
 bool QFtpDTP::isSocketOpen() const
@@ -96,6 +141,10 @@ void QFtpDTP::writeData()
         return;
     }
     m_writing = true;
+    if (m_tls && !m_socket->isEncrypted()) {
+        m_waitForEncryption = true;
+        return;
+    }
     if (!m_hasSource) {
         fail(tr("There is nothing to upload"));
         return;
@@ -171,14 +220,33 @@ void QFtpDTP::socketError()
     }
     if (m_writing)
         m_brokenWhileWriting = true;
+    if (error == QAbstractSocket::RemoteHostClosedError && !m_writing
+        && m_socket->state() == QAbstractSocket::ConnectedState) {
+        // The server ended its TLS side after a listing and waits for ours.
+        m_socket->disconnectFromHost();
+        return;
+    }
     if (error == QAbstractSocket::RemoteHostClosedError)
         return; // disconnected() follows and fails the upload
     if (m_writing && !m_finishedWriting)
         fail(tr("The data connection failed: %1").arg(m_socket->errorString()));
 }
 
+void QFtpDTP::socketReadyRead()
+{
+    if (m_writing)
+        return; // an upload expects nothing back
+    m_received += m_socket->readAll();
+    if (m_received.size() > MaxReceived) {
+        m_received.clear();
+        fail(tr("The server sent more than %1 MiB of listing").arg(MaxReceived >> 20));
+    }
+}
+
 void QFtpDTP::socketDisconnected()
 {
+    if (!m_writing && m_socket->bytesAvailable() > 0)
+        socketReadyRead();
     // Only a close that we started after the last byte means the server has the whole file.
     if (m_writing && (!m_finishedWriting || m_brokenWhileWriting)) {
         fail(tr("The data connection closed before all data was sent"));

@@ -3,9 +3,11 @@
 #include <QByteArray>
 #include <QObject>
 #include <QPointer>
+#include <QSslCertificate>
+#include <QSslConfiguration>
 
 class QIODevice;
-class QTcpSocket;
+class QSslSocket;
 
 namespace Lumarail {
 
@@ -24,13 +26,23 @@ public:
     explicit QFtpDTP(QObject *parent = nullptr);
     ~QFtpDTP() override;
 
+    // The next data connection is encrypted with the control connection's configuration,
+    // which carries its TLS session for resumption, and must show the same certificate.
+    void setTls(const QSslConfiguration &config, const QSslCertificate &controlCertificate,
+        const QString &peerName);
+    void setPlain() { m_tls = false; }
+    // Starts the data connection's TLS handshake; called on the server's go-ahead to the
+    // transfer command.
+    void startTls();
     void connectToHost(const QString &host, quint16 port);
     // False while no data socket exists or it is fully closed.
     bool isSocketOpen() const;
     // Drops the socket without a graceful close and forgets the source.
     void abortConnection();
-    // Uploads keep no received data; kept for the interface of a transfer reset.
+    // What a listing brought in, at most MaxReceived bytes.
     void clearData() { m_received.clear(); }
+    QByteArray receivedData() const { return m_received; }
+    static constexpr int MaxReceived = 4 << 20;
 
     void setData(const QByteArray &data);
     // The device must be open for reading.
@@ -51,11 +63,18 @@ private:
     void socketError();
     void socketDisconnected();
     void socketBytesWritten(qint64 bytes);
+    void socketReadyRead();
     void finishWriting();
     void dropSource();
     void fail(const QString &text);
 
-    QTcpSocket *m_socket = nullptr;
+    QSslSocket *m_socket = nullptr;
+    bool m_tls = false;
+    QSslConfiguration m_tlsConfig;
+    QSslCertificate m_controlCertificate;
+    QString m_peerName;
+    // Set while the upload waits for the data connection's handshake to finish.
+    bool m_waitForEncryption = false;
     QByteArray m_received;
     qint64 m_bytesDone = 0;
     qint64 m_bytesTotal = 0;

@@ -1,12 +1,14 @@
 #include "net/qftppi.h"
 
+#include "net/fingerprint.h"
 #include "net/qftp.h"
 #include "net/qftpdtp.h"
 
 #include <QHostAddress>
 #include <QPointer>
 #include <QRegularExpression>
-#include <QTcpSocket>
+#include <QSslConfiguration>
+#include <QSslSocket>
 
 namespace Lumarail {
 
@@ -33,7 +35,7 @@ static QString chopLineBreak(QString text)
 
 QFtpPI::QFtpPI(QObject *parent)
     : QObject(parent)
-    , m_socket(new QTcpSocket(this))
+    , m_socket(new QSslSocket(this))
     , m_dtp(new QFtpDTP(this))
 {
     m_socket->setObjectName(QStringLiteral("QFtpPI_socket"));
@@ -42,6 +44,9 @@ QFtpPI::QFtpPI(QObject *parent)
     connect(m_socket, &QTcpSocket::disconnected, this, &QFtpPI::disconnected);
     connect(m_socket, &QTcpSocket::errorOccurred, this, &QFtpPI::socketError);
     connect(m_socket, &QTcpSocket::readyRead, this, &QFtpPI::readyRead);
+    connect(m_socket, QOverload<const QList<QSslError> &>::of(&QSslSocket::sslErrors), this,
+        &QFtpPI::sslErrors);
+    connect(m_socket, &QSslSocket::encrypted, this, &QFtpPI::encrypted);
     connect(m_dtp, &QFtpDTP::connectState, this, &QFtpPI::dtpConnectState);
     connect(m_dtp, &QFtpDTP::failed, this, &QFtpPI::dtpFailed);
     connect(m_dtp, &QFtpDTP::dataTransferProgress, this, [this] {
@@ -71,6 +76,22 @@ void QFtpPI::connectToHost(const QString &host, quint16 port)
     m_inReply = false;
     m_replyText.clear();
     m_connecting = true;
+    m_tlsStage = TlsStage::Off;
+    m_hostName = host;
+    m_peerFingerprint.clear();
+    m_certificateErrorKind = 0;
+    m_certificateError.clear();
+    if (m_tls) {
+        QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+        // The data connections resume this session; servers such as vsftpd insist on it.
+        config.setSslOption(QSsl::SslOptionDisableSessionPersistence, false);
+        // TLS 1.3 servers send session tickets after the handshake; one that reaches a data
+        // connection we are closing after the last byte makes our side reset it, and the
+        // server may lose the end of the file. TLS 1.2 sends nothing unasked.
+        config.setProtocol(QSsl::TlsV1_2);
+        m_socket->setSslConfiguration(config);
+        m_socket->setPeerVerifyName(host);
+    }
     emit connectState(QFtp::HostLookup);
     armTimer(m_replyTimeout);
     m_socket->connectToHost(host, port);
@@ -109,6 +130,10 @@ void QFtpPI::abortAndDrop()
         m_socket->flush();
     }
     m_socket->abort();
+    m_replyState = ReplyState::Idle;
+    m_connecting = false;
+    m_inReply = false;
+    m_replyText.clear();
 }
 
 bool QFtpPI::isConnected() const
@@ -154,6 +179,15 @@ void QFtpPI::socketError()
 {
     QString text;
     int kind = QFtp::ConnectionRefused;
+    if (!m_certificateError.isEmpty()) {
+        const bool busy = isBusy();
+        kind = m_certificateErrorKind;
+        text = m_certificateError;
+        dropConnection();
+        if (busy)
+            emit error(kind, text);
+        return;
+    }
     switch (m_socket->error()) {
     case QAbstractSocket::HostNotFoundError:
         kind = QFtp::HostNotFound;
@@ -185,8 +219,18 @@ void QFtpPI::socketError()
 void QFtpPI::readyRead()
 {
     QPointer<QFtpPI> self(this);
-    while (self && !m_waitForDtpClose && m_socket->canReadLine()) {
-        QByteArray raw = m_socket->readLine();
+    while (self && !m_waitForDtpClose) {
+        if (!m_socket->canReadLine()) {
+            // A server that never ends its line would otherwise fill our memory.
+            if (m_socket->bytesAvailable() > MaxReplyLine)
+                overlongReply();
+            return;
+        }
+        QByteArray raw = m_socket->readLine(MaxReplyLine + 1);
+        if (!raw.endsWith('\n')) {
+            overlongReply();
+            return;
+        }
         const int nul = raw.indexOf('\0');
         if (nul >= 0)
             raw.truncate(nul);
@@ -219,7 +263,78 @@ void QFtpPI::readyRead()
         } else {
             m_replyText += line;
         }
+        // Nor may an endless run of continuation lines (a greeting that never ends).
+        if (m_inReply && m_replyText.size() > MaxReplyText) {
+            overlongReply();
+            return;
+        }
     }
+}
+
+void QFtpPI::overlongReply()
+{
+    failConnect(QFtp::UnknownError, tr("The server sent an overlong reply"));
+}
+
+void QFtpPI::failConnect(int kind, const QString &text)
+{
+    const bool busy = isBusy();
+    QPointer<QFtpPI> self(this);
+    dropConnection();
+    if (self && busy)
+        emit error(kind, text);
+}
+
+void QFtpPI::sslErrors(const QList<QSslError> &errors)
+{
+    QSslCertificate certificate = m_socket->peerCertificate();
+    if (certificate.isNull() && !errors.isEmpty())
+        certificate = errors.first().certificate();
+    m_peerFingerprint
+        = certificate.isNull() ? QByteArray() : certificate.digest(QCryptographicHash::Sha256);
+    if (!m_trusted.isEmpty()) {
+        // A certificate the user confirmed, whoever signed it and whatever name it bears.
+        if (m_peerFingerprint == m_trusted) {
+            m_socket->ignoreSslErrors();
+            return;
+        }
+        m_certificateErrorKind = QFtp::ChangedCertificate;
+        m_certificateError = changedCertificateText();
+        return;
+    }
+    QStringList reasons;
+    for (const QSslError &e : errors)
+        reasons << e.errorString();
+    reasons.removeDuplicates();
+    m_certificateErrorKind = QFtp::UnknownCertificate;
+    m_certificateError
+        = tr("The server's certificate is not trusted by this system (%1). Its SHA-256 "
+             "fingerprint is %2; connect only after you have confirmed it with the server's "
+             "owner.")
+              .arg(reasons.join(QStringLiteral("; ")), formatFingerprint(m_peerFingerprint));
+}
+
+QString QFtpPI::changedCertificateText() const
+{
+    return tr("The server's certificate has changed: its SHA-256 fingerprint is now %1, but %2 "
+              "was confirmed. The connection was refused; confirm the new fingerprint only if "
+              "the server's owner expects the change.")
+        .arg(formatFingerprint(m_peerFingerprint), formatFingerprint(m_trusted));
+}
+
+void QFtpPI::encrypted()
+{
+    m_peerFingerprint = m_socket->peerCertificate().digest(QCryptographicHash::Sha256);
+    // A confirmed certificate is kept even when a newer one would pass the system's check.
+    if (!m_trusted.isEmpty() && m_peerFingerprint != m_trusted) {
+        failConnect(QFtp::ChangedCertificate, changedCertificateText());
+        return;
+    }
+    if (m_tlsStage != TlsStage::Handshake)
+        return;
+    m_tlsStage = TlsStage::Protect;
+    m_pendingCommands = QStringList { QStringLiteral("PBSZ 0\r\n"), QStringLiteral("PROT P\r\n") };
+    startNextCmd();
 }
 
 bool QFtpPI::processReply()
@@ -252,11 +367,36 @@ bool QFtpPI::processReply()
         if (m_replyCode[0] == 1)
             return true;
         m_replyState = ReplyState::Idle;
+        if (m_tls) {
+            m_tlsStage = TlsStage::Auth;
+            m_pendingCommands = QStringList { QStringLiteral("AUTH TLS\r\n") };
+            startNextCmd();
+            return true;
+        }
         m_connecting = false;
         m_timer.stop();
         emit finished(tr("Connected to host %1").arg(peerName()));
         return true;
     case ReplyState::Waiting:
+        if (m_tlsStage == TlsStage::Auth) {
+            if (m_replyCode[0] == 1)
+                return true;
+            if (code != 234) {
+                // Never go on in clear text: the user chose an encrypted connection.
+                failConnect(QFtp::TlsRefused,
+                    tr("The server does not offer TLS, so nothing more was sent (it answered: "
+                       "%1 %2)")
+                        .arg(code)
+                        .arg(m_replyText));
+                return true;
+            }
+            m_tlsStage = TlsStage::Handshake;
+            m_currentCmd.clear();
+            m_replyState = ReplyState::Idle;
+            armTimer(m_replyTimeout);
+            m_socket->startClientEncryption();
+            return true;
+        }
         if (code == 202) {
             newState = ReplyState::Failure;
         } else {
@@ -287,7 +427,12 @@ bool QFtpPI::processReply()
     } else if (m_replyCode[0] == 1 && m_currentCmd.startsWith(QLatin1String("STOR "))) {
         m_transferring = true;
         armTimer(m_transferTimeout);
+        m_dtp->startTls();
         m_dtp->writeData();
+    } else if (m_replyCode[0] == 1 && m_currentCmd.startsWith(QLatin1String("NLST"))) {
+        m_transferring = true;
+        armTimer(m_transferTimeout);
+        m_dtp->startTls();
     }
     if (!self || generation != m_generation)
         return true;
@@ -305,6 +450,11 @@ bool QFtpPI::processReply()
             armTimer(m_replyTimeout);
         break;
     case ReplyState::Failure:
+        if (m_tlsStage == TlsStage::Protect) {
+            failConnect(QFtp::TlsRefused,
+                tr("The server refused to encrypt the data connections: %1").arg(failureText));
+            return true;
+        }
         if (m_currentCmd.startsWith(QLatin1String("EPSV"))) {
             m_extendedPassive = false;
             m_pendingCommands.prepend(QStringLiteral("PASV\r\n"));
@@ -361,6 +511,11 @@ bool QFtpPI::openDataConnection(int code)
         return false;
     m_waitForDtpOpen = true;
     armTimer(m_transferTimeout);
+    if (m_tlsStage == TlsStage::Ready)
+        m_dtp->setTls(
+            m_socket->sslConfiguration(), m_socket->peerCertificate(), m_socket->peerVerifyName());
+    else
+        m_dtp->setPlain();
     m_dtp->connectToHost(host, quint16(port));
     return true;
 }
@@ -372,6 +527,12 @@ void QFtpPI::startNextCmd()
     if (m_pendingCommands.isEmpty()) {
         m_currentCmd.clear();
         m_timer.stop();
+        if (m_tlsStage == TlsStage::Protect) {
+            m_tlsStage = TlsStage::Ready;
+            m_connecting = false;
+            emit finished(tr("Connected to host %1").arg(peerName()));
+            return;
+        }
         emit finished(m_replyText);
         return;
     }
@@ -438,7 +599,10 @@ void QFtpPI::timedOut()
     if (!isBusy())
         return;
     QString text;
-    if (m_connecting)
+    if (m_tlsStage == TlsStage::Handshake)
+        text = tr("The TLS handshake with %1 did not finish within %2 seconds")
+                   .arg(peerName(), seconds(m_replyTimeout));
+    else if (m_connecting)
         text = tr("Connection timed out to host %1").arg(peerName());
     else if (m_transferring || m_waitForDtpOpen)
         text = tr("The data connection made no progress for %1 seconds")
@@ -490,7 +654,9 @@ QString QFtpPI::peerName() const
 {
     if (!m_socket->peerName().isEmpty())
         return m_socket->peerName();
-    return m_socket->peerAddress().toString();
+    const QString address = m_socket->peerAddress().toString();
+    // The TLS socket forgets the name once its inner connection has failed.
+    return address.isEmpty() ? m_hostName : address;
 }
 
 void QFtpPI::armTimer(int msecs)

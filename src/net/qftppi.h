@@ -4,7 +4,8 @@
 #include <QStringList>
 #include <QTimer>
 
-class QTcpSocket;
+class QSslError;
+class QSslSocket;
 
 namespace Lumarail {
 
@@ -19,6 +20,10 @@ class QFtpPI final : public QObject
 
 public:
     enum class ReplyState { Greeting, Idle, Waiting, Success, Failure };
+    // Longest reply line and longest reply (all its lines) taken from a server; anything
+    // longer drops the connection.
+    static constexpr qint64 MaxReplyLine = 8192;
+    static constexpr int MaxReplyText = 65536;
 
     explicit QFtpPI(QObject *parent = nullptr);
     ~QFtpPI() override;
@@ -34,6 +39,18 @@ public:
     void abortAndDrop();
 
     bool isConnected() const;
+
+    // Explicit TLS for the next connection: AUTH TLS after the greeting, then PBSZ 0 and
+    // PROT P, so that the password and every file travel encrypted. A server that refuses
+    // ends the connection; nothing falls back to clear text.
+    void setTls(bool tls) { m_tls = tls; }
+    bool isTls() const { return m_tls; }
+    // The SHA-256 digest of the certificate the user confirmed for this server; when set, the
+    // server must present exactly that certificate, whoever signed it.
+    void setTrustedFingerprint(const QByteArray &digest) { m_trusted = digest; }
+    // The digest of the certificate the server presented on the last handshake, also of one
+    // that was refused; empty when there was none.
+    QByteArray peerFingerprint() const { return m_peerFingerprint; }
     QString currentCommand() const { return m_currentCmd; }
     QFtpDTP *dtp() const { return m_dtp; }
 
@@ -52,12 +69,17 @@ private:
     void connected();
     void disconnected();
     void socketError();
+    void sslErrors(const QList<QSslError> &errors);
+    void encrypted();
+    void failConnect(int kind, const QString &text);
+    QString changedCertificateText() const;
     void readyRead();
     bool processReply();
     void startNextCmd();
     void dtpConnectState(int state);
     void dtpFailed(const QString &text);
     void timedOut();
+    void overlongReply();
     void dropConnection();
     void resetCommandState();
     bool openDataConnection(int code);
@@ -65,7 +87,7 @@ private:
     QString peerName() const;
     void armTimer(int msecs);
 
-    QTcpSocket *m_socket;
+    QSslSocket *m_socket;
     QFtpDTP *m_dtp;
     QTimer m_timer;
     int m_replyTimeout = 30000;
@@ -82,6 +104,15 @@ private:
     bool m_waitForDtpClose = false;
     bool m_connecting = false;
     bool m_transferring = false;
+    enum class TlsStage { Off, Auth, Handshake, Protect, Ready };
+    bool m_tls = false;
+    QString m_hostName;
+    TlsStage m_tlsStage = TlsStage::Off;
+    QByteArray m_trusted;
+    QByteArray m_peerFingerprint;
+    // Why the handshake failed when it was the certificate; reported with the socket error.
+    int m_certificateErrorKind = 0;
+    QString m_certificateError;
     // Bumped whenever the command state is reset, so code that emitted a signal can tell
     // that the receiver has already moved on.
     quint64 m_generation = 0;

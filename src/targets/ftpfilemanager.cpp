@@ -1,5 +1,8 @@
 #include "targets/ftpfilemanager.h"
 
+#include "net/fingerprint.h"
+#include "targets/ftplocation.h"
+
 #include <QFile>
 #include <QTimer>
 
@@ -12,10 +15,22 @@ static QString parentPath(const QString &path)
     return slash > 0 ? path.left(slash) : QString();
 }
 
+// Failures that another attempt could mend; a server that refuses TLS or shows an unconfirmed
+// certificate would only refuse again.
+static bool worthRetrying(QFtp::Error error)
+{
+    return error != QFtp::UnknownCertificate && error != QFtp::ChangedCertificate
+        && error != QFtp::TlsRefused;
+}
+
 FtpFileManager::FtpFileManager(const QUrl &url)
     : m_url(url)
 {
+    m_client.setTls(ftpMethodOf(url) == FtpMethod::Tls);
+    m_client.setTrustedFingerprint(parseFingerprint(ftpFingerprintOf(url)));
     connect(&m_client, &QFtp::done, this, &FtpFileManager::done1);
+    m_cancelWatch.setInterval(50);
+    connect(&m_cancelWatch, &QTimer::timeout, this, &FtpFileManager::checkCancel);
 }
 
 FtpFileManager::~FtpFileManager() = default;
@@ -45,6 +60,8 @@ bool FtpFileManager::putfile(const QString &path, const QString &localFile)
     if (!file.open(QIODevice::ReadOnly)) {
         // Say which file could not be read instead of leaving the text of an older failure.
         m_lastError = fileError(tr("Can't open file"), localFile);
+        if (m_firstFailure.isEmpty())
+            m_firstFailure = m_lastError;
         return false;
     }
     m_workPath = path;
@@ -57,17 +74,60 @@ bool FtpFileManager::putfile(const QString &path, const QString &localFile)
 
 bool FtpFileManager::run(Mode mode)
 {
+    if (isCancelled()) {
+        m_lastError = tr("Cancelled");
+        return false;
+    }
     m_mode = mode;
     m_step = 0;
     m_finished = false;
     m_result = 0;
     done1(false);
-    if (!m_finished)
+    if (!m_finished) {
+        // The signal handler of the command line only sets the flag, so it is polled.
+        if (m_cancelled)
+            m_cancelWatch.start();
         m_loop.exec();
+        m_cancelWatch.stop();
+    }
     m_step = -1;
-    if (m_result == 0)
-        m_lastError = m_client.errorString();
+    if (m_result == 0) {
+        m_lastError = isCancelled() ? tr("Cancelled") : m_client.errorString();
+        if (m_firstFailure.isEmpty())
+            m_firstFailure = m_lastError;
+    }
     return m_result != 0;
+}
+
+bool FtpFileManager::finish()
+{
+    if (isCancelled())
+        m_firstFailure = tr("Cancelled");
+    if (!m_firstFailure.isEmpty()) {
+        m_lastError = m_firstFailure;
+        m_client.abort();
+        return false;
+    }
+    if (m_client.state() == QFtp::LoggedIn || m_client.state() == QFtp::Connected) {
+        // A polite end; the files are complete whatever the server answers to QUIT.
+        QEventLoop loop;
+        connect(&m_client, &QFtp::done, &loop, &QEventLoop::quit);
+        QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+        m_step = -1;
+        m_client.close();
+        loop.exec();
+        m_client.abort();
+    }
+    return true;
+}
+
+void FtpFileManager::checkCancel()
+{
+    if (!isCancelled() || m_finished)
+        return;
+    // Nothing more of this session can be trusted: drop it, and any half-sent file with it.
+    m_client.abort();
+    exitLoop(0);
 }
 
 void FtpFileManager::exitLoop(int result)
@@ -115,7 +175,8 @@ void FtpFileManager::done1(bool error)
         if (error) {
             // A refused login leaves the control connection up; only a failed connection is
             // worth another try.
-            if (m_client.state() != QFtp::Connected && --m_attemptsLeft > 0) {
+            if (m_client.state() != QFtp::Connected && worthRetrying(m_client.error())
+                && --m_attemptsLeft > 0) {
                 scheduleCont();
                 m_step = 1;
                 return;
@@ -125,12 +186,21 @@ void FtpFileManager::done1(bool error)
         }
         m_step = 100;
     }
-    if (error && m_reusedSession && m_client.state() == QFtp::Unconnected) {
-        // The server closed the session while we were not looking (an idle time-out): log in
-        // again and repeat the whole operation, which is safe as every step can be repeated.
+    if (error && m_reusedSession && m_client.state() == QFtp::Unconnected
+        && (m_client.error() == QFtp::NotConnected || m_client.error() == QFtp::UnknownError)) {
+        // The server closed the session while we were not looking (an idle time-out, perhaps
+        // with a 421 reply): log in again and repeat the whole operation, which is safe as
+        // every step can be repeated. A time-out of ours is no such case: waiting for it a
+        // second time would only double the wait.
         m_reusedSession = false;
         m_step = 1;
         scheduleCont();
+        return;
+    }
+    if (error && m_client.state() == QFtp::Unconnected) {
+        // The connection is gone (a time-out, a drop): stop with that reason, before a later
+        // step on the dead session replaces it with "Not connected".
+        exitLoop(0);
         return;
     }
     if (m_mode == MakePath)

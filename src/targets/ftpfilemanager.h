@@ -5,7 +5,10 @@
 
 #include <QByteArray>
 #include <QEventLoop>
+#include <QTimer>
 #include <QUrl>
+
+#include <atomic>
 
 class QIODevice;
 
@@ -21,8 +24,9 @@ class FtpFileManager final : public FileManager
 
 public:
     // url holds host, port (21 if none), user name (anonymous if empty) and the plain
-    // password; its path is not used. Remote paths given to the operations are absolute and
-    // have no trailing "/".
+    // password; its path is not used. The scheme "ftps" asks for explicit TLS, and the query
+    // item "fingerprint" names the certificate the user confirmed (see FtpLocation). Remote
+    // paths given to the operations are absolute and have no trailing "/".
     explicit FtpFileManager(const QUrl &url);
     ~FtpFileManager() override;
 
@@ -30,9 +34,13 @@ public:
     bool putfile(const QString &path, const QByteArray &data) override;
     bool putfile(const QString &path, const QString &localFile) override;
     QString errorString() const override { return m_lastError; }
-    // Every upload was confirmed by the server as it happened, so there is nothing left to
-    // complete yet; the session is closed by the destructor.
-    bool finish() override { return true; }
+    // Ends the run's session with QUIT. False, with the reason of the first failure, when an
+    // operation of the run failed or the run was cancelled: the upload is then incomplete.
+    bool finish() override;
+
+    // The run's cancel flag (borrowed; may be null). Once it is set every operation fails,
+    // and one that is waiting for the server gives up within a fraction of a second.
+    void setCancelFlag(const std::atomic_bool *cancelled) { m_cancelled = cancelled; }
 
     // The client, for its time-outs and for observing it in tests.
     QFtp *client() { return &m_client; }
@@ -47,6 +55,8 @@ private:
     void doPutFile(bool error);
     void exitLoop(int result);
     void scheduleCont();
+    bool isCancelled() const { return m_cancelled && *m_cancelled; }
+    void checkCancel();
 
     QFtp m_client;
     QUrl m_url;
@@ -64,6 +74,10 @@ private:
     bool m_finished = false;
     int m_result = 0;
     QString m_lastError;
+    // The reason of the run's first failed operation; finish() reports it.
+    QString m_firstFailure;
+    const std::atomic_bool *m_cancelled = nullptr;
+    QTimer m_cancelWatch;
 };
 
 } // namespace Lumarail

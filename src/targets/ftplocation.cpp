@@ -2,6 +2,7 @@
 
 #include <QRandomGenerator>
 #include <QSettings>
+#include <QUrlQuery>
 #include <QtDebug>
 
 #include <cryptopp/aes.h>
@@ -87,6 +88,12 @@ FtpLocationList readFtpLocations(QSettings &settings)
         location.url.setPassword(
             settings.value(QStringLiteral("Password")).toString(), QUrl::DecodedMode);
         location.passive = settings.value(QStringLiteral("Passive"), false).toBool();
+        // Entries saved before there was a choice were plain FTP.
+        const QString method = settings.value(QStringLiteral("Method")).toString();
+        location.method = method == QLatin1String("ftps")
+            ? FtpMethod::Tls
+            : (method == QLatin1String("sftp") ? FtpMethod::Sftp : FtpMethod::Plain);
+        location.fingerprint = settings.value(QStringLiteral("Fingerprint")).toString();
         locations.append(location);
     }
     settings.endArray();
@@ -111,6 +118,9 @@ void writeFtpLocations(QSettings &settings, const FtpLocationList &locations)
                 QStringLiteral("Password"), location.url.password(QUrl::FullyDecoded));
         }
         settings.setValue(QStringLiteral("Passive"), location.passive);
+        settings.setValue(QStringLiteral("Method"), ftpMethodScheme(location.method));
+        if (!location.fingerprint.isEmpty())
+            settings.setValue(QStringLiteral("Fingerprint"), location.fingerprint);
     }
     settings.endArray();
 }
@@ -118,17 +128,71 @@ void writeFtpLocations(QSettings &settings, const FtpLocationList &locations)
 QString ftpHostFromInput(const QString &text)
 {
     QString host = text.trimmed();
-    if (host.startsWith(QLatin1String("ftp://"), Qt::CaseInsensitive))
-        host.remove(0, 6);
+    for (const char *prefix : { "ftp://", "ftps://", "sftp://" }) {
+        if (host.startsWith(QLatin1String(prefix), Qt::CaseInsensitive)) {
+            host.remove(0, int(qstrlen(prefix)));
+            break;
+        }
+    }
     return host;
 }
 
 int ftpPortFromInput(const QString &text)
 {
+    return ftpPortFromInput(text, FtpMethod::Plain);
+}
+
+int ftpPortFromInput(const QString &text, FtpMethod method)
+{
     bool ok = false;
     const int port = text.trimmed().toInt(&ok, 10);
     // Out of range would make the URL invalid and lose the whole location.
-    return ok && port > 0 && port <= 65535 ? port : 21;
+    return ok && port > 0 && port <= 65535 ? port : ftpDefaultPort(method);
+}
+
+QString ftpMethodScheme(FtpMethod method)
+{
+    switch (method) {
+    case FtpMethod::Tls:
+        return QStringLiteral("ftps");
+    case FtpMethod::Sftp:
+        return QStringLiteral("sftp");
+    case FtpMethod::Plain:
+        break;
+    }
+    return QStringLiteral("ftp");
+}
+
+int ftpDefaultPort(FtpMethod method)
+{
+    return method == FtpMethod::Sftp ? 22 : 21;
+}
+
+FtpMethod ftpMethodOf(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("ftps"))
+        return FtpMethod::Tls;
+    if (scheme == QLatin1String("sftp"))
+        return FtpMethod::Sftp;
+    return FtpMethod::Plain;
+}
+
+QString ftpFingerprintOf(const QUrl &url)
+{
+    return QUrlQuery(url).queryItemValue(QStringLiteral("fingerprint"), QUrl::FullyDecoded);
+}
+
+QUrl FtpLocation::serverUrl() const
+{
+    QUrl result = url;
+    result.setScheme(method == FtpMethod::Plain ? QString() : ftpMethodScheme(method));
+    QUrlQuery query;
+    if (!fingerprint.isEmpty())
+        query.addQueryItem(QStringLiteral("fingerprint"),
+            QString::fromLatin1(QUrl::toPercentEncoding(fingerprint)));
+    result.setQuery(query);
+    return result;
 }
 
 } // namespace Lumarail

@@ -1,12 +1,27 @@
 #include "ui/ftpmanager.h"
 
-#include "net/qftp.h"
 #include "ui_ftpmanager.h"
 
 #include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
 #include <QSignalBlocker>
+#include <QThread>
+
+#include <memory>
 
 namespace Lumarail {
+
+// The rows of cbMethod.
+static FtpMethod methodOfRow(int row)
+{
+    return row == 1 ? FtpMethod::Sftp : (row == 2 ? FtpMethod::Plain : FtpMethod::Tls);
+}
+
+static int rowOfMethod(FtpMethod method)
+{
+    return method == FtpMethod::Sftp ? 1 : (method == FtpMethod::Plain ? 2 : 0);
+}
 
 FtpManager::FtpManager(QWidget *parent)
     : QDialog(parent,
@@ -14,12 +29,15 @@ FtpManager::FtpManager(QWidget *parent)
     , ui(std::make_unique<Ui_FtpManagerClass>())
 {
     ui->setupUi(this);
-    resize(682, 363);
+    // Taller than the old 363 pixels: the method, the fingerprint and the warning need rows.
+    resize(682, 440);
     connect(ui->ftpListWidget, &QListWidget::currentRowChanged, this, &FtpManager::locationChanged);
     connect(ui->btnTestFtp, &QPushButton::clicked, this, &FtpManager::testLocation);
     connect(ui->btnNewFtp, &QPushButton::clicked, this, &FtpManager::newLocation);
     connect(ui->btnDeleteFtp, &QPushButton::clicked, this, &FtpManager::deleteLocation);
     connect(ui->btnClose, &QPushButton::clicked, this, &FtpManager::accept);
+    connect(
+        ui->cbMethod, QOverload<int>::of(&QComboBox::activated), this, &FtpManager::methodChanged);
 }
 
 FtpManager::~FtpManager() = default;
@@ -56,7 +74,7 @@ void FtpManager::locationChanged(int row)
         m_current = FtpLocation();
         if (row >= 0) {
             m_current.name = tr("New location");
-            m_current.url.setPort(21);
+            m_current.url.setPort(ftpDefaultPort(m_current.method));
         }
     }
     fillFields();
@@ -73,6 +91,37 @@ void FtpManager::fillFields()
     ui->edPassw->setText(QString(12, QLatin1Char(' ')));
     for (QLineEdit *edit : { ui->edLocationName, ui->edFtp, ui->edPort, ui->edUser, ui->edPassw })
         edit->setModified(false);
+    ui->cbMethod->setCurrentIndex(rowOfMethod(m_current.method));
+    m_methodModified = false;
+    showMethod();
+}
+
+void FtpManager::methodChanged(int index)
+{
+    const FtpMethod method = methodOfRow(index);
+    if (method == m_current.method)
+        return;
+    // A port still at the old method's default follows the method.
+    bool ok = false;
+    const int port = ui->edPort->text().trimmed().toInt(&ok);
+    if (!ok || port == ftpDefaultPort(m_current.method)) {
+        ui->edPort->setText(QString::number(ftpDefaultPort(method)));
+        ui->edPort->setModified(true);
+    }
+    m_current.method = method;
+    // A certificate and a host key are different things: what was confirmed no longer holds.
+    m_current.fingerprint.clear();
+    m_methodModified = true;
+    showMethod();
+}
+
+void FtpManager::showMethod()
+{
+    ui->lblScheme->setText(ftpMethodScheme(m_current.method) + QStringLiteral("://"));
+    ui->lblClearText->setVisible(m_current.method == FtpMethod::Plain);
+    ui->lblFingerprint->setVisible(!m_current.fingerprint.isEmpty());
+    ui->lblFingerprint->setText(
+        tr("Confirmed fingerprint: %1").arg(m_current.fingerprint.toHtmlEscaped()));
 }
 
 void FtpManager::updateLocation(bool removeIncomplete)
@@ -84,7 +133,7 @@ void FtpManager::updateLocation(bool removeIncomplete)
     if (ui->edFtp->isModified())
         m_current.url.setHost(ftpHostFromInput(ui->edFtp->text()));
     if (ui->edPort->isModified())
-        m_current.url.setPort(ftpPortFromInput(ui->edPort->text()));
+        m_current.url.setPort(ftpPortFromInput(ui->edPort->text(), m_current.method));
     if (ui->edUser->isModified())
         m_current.url.setUserName(ui->edUser->text(), QUrl::DecodedMode);
     if (ui->edPassw->isModified())
@@ -132,30 +181,69 @@ void FtpManager::deleteLocation()
 
 void FtpManager::testLocation()
 {
-    if (!m_testClient) {
-        m_testClient = new QFtp(this);
-        connect(m_testClient, &QFtp::done, this, &FtpManager::ftpDone);
-    }
+    if (m_testing)
+        return;
     updateLocation(false);
-    const QString user = m_current.url.userName(QUrl::FullyDecoded);
-    m_testClient->connectToHost(m_current.url.host(), quint16(m_current.url.port(21)));
-    m_testClient->login(
-        user.isEmpty() ? QString() : user, decrypt(m_current.url.password(QUrl::FullyDecoded)));
-    m_testClient->close();
+    QUrl url = m_current.serverUrl();
+    url.setPassword(decrypt(m_current.url.password(QUrl::FullyDecoded)), QUrl::DecodedMode);
+    m_testing = true;
+    ui->btnTestFtp->setEnabled(false);
+    // The check blocks its thread (SFTP) or runs its own event loop (FTP); the dialog stays
+    // responsive meanwhile.
+    auto result = std::make_shared<FtpCheck>();
+    QThread *thread
+        = QThread::create([url, result] { *result = checkFtpLocation(url, QString()); });
+    QPointer<FtpManager> self(this);
+    connect(thread, &QThread::finished, this, [self, result] {
+        if (self)
+            self->testFinished(*result);
+    });
+    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    thread->start();
 }
 
-void FtpManager::ftpDone(bool error)
+void FtpManager::testFinished(const FtpCheck &check)
 {
-    if (!m_testClient)
+    m_testing = false;
+    ui->btnTestFtp->setEnabled(true);
+    if (!check.unconfirmedFingerprint.isEmpty()) {
+        QMessageBox box(QMessageBox::Question, QString(),
+            tr("This system does not trust the server's %1.")
+                .arg(m_current.method == FtpMethod::Sftp ? tr("host key") : tr("certificate")),
+            QMessageBox::Yes | QMessageBox::No, this);
+        box.setInformativeText(
+            tr("Its SHA-256 fingerprint is\n%1\n\nTrust it only if it matches the fingerprint "
+               "the server's owner gave you. It is then kept with the location, and a server "
+               "that shows another one is refused.")
+                .arg(check.unconfirmedFingerprint));
+        box.setDefaultButton(QMessageBox::No);
+        box.exec();
+        if (box.clickedButton() != box.button(QMessageBox::Yes))
+            return;
+        m_current.fingerprint = check.unconfirmedFingerprint;
+        if (m_locations && m_row >= 0 && m_row < m_locations->size())
+            (*m_locations)[m_row].fingerprint = m_current.fingerprint;
+        showMethod();
+        testLocation();
         return;
-    QFtp *client = m_testClient;
-    m_testClient = nullptr;
-    client->deleteLater();
-    const QString text = error
-        ? QStringLiteral("%1\n%2").arg(
-            QStringLiteral("Unable to connect to the FTP server"), client->errorString())
-        : tr("Connection ok");
-    QMessageBox::information(this, QString(), text, QMessageBox::Ok);
+    }
+    QMessageBox box(QMessageBox::Information, QString(),
+        check.ok ? tr("Connection ok")
+                 : QStringLiteral("%1\n%2").arg(
+                     QStringLiteral("Unable to connect to the FTP server"), check.error),
+        QMessageBox::Ok, this);
+    if (check.ok) {
+        QStringList names = check.names;
+        const int count = names.size();
+        if (count > 12) {
+            names = names.mid(0, 12);
+            names << QStringLiteral("...");
+        }
+        box.setInformativeText(count == 0 ? tr("The folder is empty.")
+                                          : tr("The folder holds %n entries: %1", nullptr, count)
+                                                .arg(names.join(QStringLiteral(", "))));
+    }
+    box.exec();
 }
 
 void FtpManager::accept()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "targets/ftplocation.h"
+#include "targets/ftptarget.h"
 
 #include <QDialog>
 
@@ -10,11 +11,13 @@ class Ui_FtpManagerClass;
 
 namespace Lumarail {
 
-class QFtp;
-
 // The FTP Location Manager: edits a list of saved FTP locations owned by its creator and tests
-// one by logging in. Edits reach the list whenever another row is chosen, on a test and on
-// close; passwords go into the list only enciphered. Lives in the interface thread.
+// one by logging in, checking the server's certificate or host key and listing the folder.
+// Each location has its method (FTPS for new ones, SFTP or plain FTP, about which the dialog
+// warns). A certificate or host key that the system does not trust is kept with the location
+// once the user has confirmed its fingerprint. Edits reach the list whenever another row is
+// chosen, on a test and on close; passwords go into the list only enciphered. Lives in the
+// interface thread; the test runs on a thread of its own.
 class FtpManager final : public QDialog
 {
     Q_OBJECT
@@ -31,7 +34,11 @@ public:
     void testLocation();
     void locationChanged(int row);
     void deleteLocation();
-    void ftpDone(bool error);
+    // Shows the outcome of a test; offers an unconfirmed fingerprint for confirmation and
+    // tests again when the user confirms it.
+    void testFinished(const FtpCheck &check);
+    // True while a test runs.
+    bool isTesting() const { return m_testing; }
     // Takes the fields the user changed into the current location; a new row still lacking
     // a name or a server is dropped when removeIncomplete is true.
     void updateLocation(bool removeIncomplete);
@@ -42,12 +49,15 @@ protected:
 
 private:
     void fillFields();
+    void methodChanged(int index);
+    void showMethod();
 
     std::unique_ptr<Ui_FtpManagerClass> ui;
     FtpLocationList *m_locations = nullptr;
     FtpLocation m_current;
     int m_row = -1;
-    QFtp *m_testClient = nullptr;
+    bool m_testing = false;
+    bool m_methodModified = false;
 };
 
 } // namespace Lumarail

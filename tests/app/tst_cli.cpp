@@ -1,3 +1,4 @@
+#include "../net/fakeftpserver.h"
 #include "../targets/ftpservers.h"
 #include "core/gallery.h"
 
@@ -93,6 +94,12 @@ private slots:
     void interruptCancelsCleanly();
     void exportByFtpMatchesLocal();
     void exportByFtpFailures();
+    void interruptDuringFtpWait();
+    void exportByEncryptedFtpMatchesLocal_data();
+    void exportByEncryptedFtpMatchesLocal();
+    void exportByFtpsRefusesUnconfirmedCertificate();
+    void terminalPromptConfirmsTheFingerprint_data();
+    void terminalPromptConfirmsTheFingerprint();
 
 private:
     QTemporaryDir m_dir;
@@ -603,6 +610,204 @@ void TestCli::exportByFtpFailures()
     const Result mixed
         = runProgram({ QStringLiteral("export"), m_project, QStringLiteral("--ftp"), base });
     QCOMPARE(mixed.code, 2);
+}
+
+void TestCli::interruptDuringFtpWait()
+{
+    // A server that takes the login and then never answers: the run waits for its reply.
+    FakeFtpServer server;
+    server.handlers[QStringLiteral("CWD")] = [](FakeFtpServer::Session &, const QString &) {};
+    QProcess p;
+    p.start(QStringLiteral(LUMARAIL_PROGRAM),
+        { QStringLiteral("export"), m_project, QStringLiteral("--type"), QStringLiteral("ftp"),
+            QStringLiteral("--ftp"),
+            QStringLiteral("ftp://maker:pw@127.0.0.1:%1/site").arg(server.port()) });
+    QVERIFY(p.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(!server.commandsOf({ QStringLiteral("CWD") }).isEmpty(), 60000);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    ::kill(pid_t(p.processId()), SIGINT);
+    QTRY_VERIFY_WITH_TIMEOUT(p.state() == QProcess::NotRunning, 20000);
+    // Far below the 30 seconds the wait for the server's reply would last; the rest is the
+    // program's own shutdown on a busy machine.
+    QVERIFY2(elapsed.elapsed() < 10000, qPrintable(QString::number(elapsed.elapsed())));
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(p.exitCode() == 130, qPrintable(err));
+    QVERIFY2(err.contains(QStringLiteral("export cancelled")), qPrintable(err));
+    QTRY_COMPARE(server.openSessions(), 0);
+}
+
+namespace {
+
+Result runWithEnvironment(const QStringList &args, const QMap<QString, QString> &variables)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (auto it = variables.cbegin(); it != variables.cend(); ++it)
+        env.insert(it.key(), it.value());
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(LUMARAIL_PROGRAM), args);
+    Result r;
+    if (!p.waitForFinished(120000)) {
+        p.kill();
+        p.waitForFinished();
+        r.err = QStringLiteral("timed out");
+        return r;
+    }
+    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+QString fingerprintOf(const TestCertificate &certificate)
+{
+    return QStringLiteral("SHA256:")
+        + QString::fromLatin1(certificate.digest().toBase64(QByteArray::OmitTrailingEquals));
+}
+
+} // namespace
+
+void TestCli::exportByEncryptedFtpMatchesLocal_data()
+{
+    QTest::addColumn<bool>("sftp");
+    QTest::addColumn<bool>("knownHost");
+    QTest::newRow("ftps") << false << false;
+    QTest::newRow("sftp, host in known_hosts") << true << true;
+    QTest::newRow("sftp, host key confirmed") << true << false;
+}
+
+void TestCli::exportByEncryptedFtpMatchesLocal()
+{
+    QFETCH(bool, sftp);
+    QFETCH(bool, knownHost);
+    const QString local = m_dir.filePath(QStringLiteral("secure-local"));
+    if (!QFileInfo::exists(local))
+        QCOMPARE(runProgram({ QStringLiteral("export"), m_project, QStringLiteral("--out"), local })
+                     .code,
+            0);
+
+    TestCertificate certificate;
+    PyFtpServer ftps;
+    SshServer sshd;
+    QStringList args { QStringLiteral("export"), m_project, QStringLiteral("--type"),
+        QStringLiteral("ftp"), QStringLiteral("--ftp") };
+    QMap<QString, QString> env;
+    QString root;
+    QString printed;
+    if (sftp) {
+        const QString why = sshd.start();
+        if (why.contains(QLatin1String("did not start")))
+            QFAIL(qPrintable(why));
+        if (!why.isEmpty())
+            QSKIP(qPrintable(why));
+        env.insert(QStringLiteral("LUMARAIL_SSH_DIR"), sshd.clientDir());
+        args << QStringLiteral("sftp://%1@127.0.0.1:%2/www/site").arg(sshd.user()).arg(sshd.port());
+        if (knownHost)
+            sshd.writeKnownHosts();
+        else
+            args << QStringLiteral("--ftps-fingerprint") << sshd.hostKeyFingerprint();
+        root = sshd.root();
+        printed = QStringLiteral("sftp://%1@127.0.0.1:%2/www/site/lumarail.html\n")
+                      .arg(sshd.user())
+                      .arg(sshd.port());
+    } else {
+        const QString made = certificate.make();
+        QVERIFY2(made.isEmpty(), qPrintable(made));
+        const QString why
+            = ftps.start(QStringLiteral("maker"), QStringLiteral("s3cret"), 300, &certificate);
+        QVERIFY2(why.isEmpty(), qPrintable(why));
+        // The password from the environment, the certificate confirmed by its fingerprint.
+        env.insert(QStringLiteral("LUMARAIL_FTP_PASSWORD"), QStringLiteral("s3cret"));
+        args << QStringLiteral("ftps://maker@127.0.0.1:%1/www/site").arg(ftps.port())
+             << QStringLiteral("--ftps-fingerprint") << fingerprintOf(certificate);
+        root = ftps.root();
+        printed
+            = QStringLiteral("ftps://maker@127.0.0.1:%1/www/site/lumarail.html\n").arg(ftps.port());
+    }
+    const Result r = runWithEnvironment(args, env);
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    QCOMPARE(r.out, printed);
+    const QStringList diff = differences(
+        local, root + QStringLiteral("/www/site"), { QStringLiteral("howto-lumarail.html") });
+    QVERIFY2(diff.isEmpty(), qPrintable(diff.join(QLatin1Char('\n'))));
+}
+
+void TestCli::exportByFtpsRefusesUnconfirmedCertificate()
+{
+    TestCertificate certificate;
+    const QString made = certificate.make();
+    QVERIFY2(made.isEmpty(), qPrintable(made));
+    PyFtpServer ftps;
+    const QString why
+        = ftps.start(QStringLiteral("maker"), QStringLiteral("pw"), 300, &certificate);
+    QVERIFY2(why.isEmpty(), qPrintable(why));
+    const QString url = QStringLiteral("ftps://maker:pw@127.0.0.1:%1/never").arg(ftps.port());
+    const QStringList base { QStringLiteral("export"), m_project, QStringLiteral("--type"),
+        QStringLiteral("ftp"), QStringLiteral("--ftp"), url };
+
+    // Not on a terminal, so nobody is asked: refused, with what to confirm.
+    const Result unknown = runProgram(base);
+    QCOMPARE(unknown.code, 1);
+    QVERIFY2(unknown.err.contains(QStringLiteral("certificate is not trusted")),
+        qPrintable(unknown.err));
+    QVERIFY2(unknown.err.contains(fingerprintOf(certificate)), qPrintable(unknown.err));
+
+    const Result changed = runProgram(
+        base + QStringList { QStringLiteral("--ftps-fingerprint"), QString(64, QLatin1Char('a')) });
+    QCOMPARE(changed.code, 1);
+    QVERIFY2(
+        changed.err.contains(QStringLiteral("certificate has changed")), qPrintable(changed.err));
+    QVERIFY(!QFileInfo::exists(ftps.root() + QStringLiteral("/never")));
+
+    const Result malformed = runProgram(
+        base + QStringList { QStringLiteral("--ftps-fingerprint"), QStringLiteral("abc") });
+    QCOMPARE(malformed.code, 2);
+    const Result plain = runProgram({ QStringLiteral("export"), m_project, QStringLiteral("--type"),
+        QStringLiteral("ftp"), QStringLiteral("--ftp"),
+        QStringLiteral("ftp://maker:pw@127.0.0.1:%1/x").arg(ftps.port()),
+        QStringLiteral("--ftps-fingerprint"), fingerprintOf(certificate) });
+    QCOMPARE(plain.code, 2);
+}
+
+void TestCli::terminalPromptConfirmsTheFingerprint_data()
+{
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<int>("code");
+    QTest::newRow("confirmed") << QByteArray("y\n") << 0;
+    QTest::newRow("declined") << QByteArray("n\n") << 1;
+}
+
+void TestCli::terminalPromptConfirmsTheFingerprint()
+{
+    QFETCH(QByteArray, answer);
+    QFETCH(int, code);
+    // script(1) gives the program a terminal and passes our answer to it.
+    if (!QFile::exists(QStringLiteral("/usr/bin/script")))
+        QSKIP("script(1) is not installed");
+    TestCertificate certificate;
+    const QString made = certificate.make();
+    QVERIFY2(made.isEmpty(), qPrintable(made));
+    PyFtpServer ftps;
+    const QString why
+        = ftps.start(QStringLiteral("maker"), QStringLiteral("pw"), 300, &certificate);
+    QVERIFY2(why.isEmpty(), qPrintable(why));
+    const QString command = QStringLiteral("'%1' export '%2' --type ftp --ftp "
+                                           "ftps://maker:pw@127.0.0.1:%3/prompted")
+                                .arg(QStringLiteral(LUMARAIL_PROGRAM), m_project)
+                                .arg(ftps.port());
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/script"),
+        { QStringLiteral("-qec"), command, QStringLiteral("/dev/null") });
+    QVERIFY(p.waitForStarted());
+    p.write(answer);
+    QVERIFY(p.waitForFinished(120000));
+    const QString shown = QString::fromUtf8(p.readAll());
+    QVERIFY2(shown.contains(fingerprintOf(certificate)), qPrintable(shown));
+    QVERIFY2(shown.contains(QStringLiteral("[y/N]")), qPrintable(shown));
+    QVERIFY2(p.exitCode() == code, qPrintable(shown));
+    QCOMPARE(QFileInfo::exists(ftps.root() + QStringLiteral("/prompted/lumarail.html")), code == 0);
 }
 
 QTEST_GUILESS_MAIN(TestCli)

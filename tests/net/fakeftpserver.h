@@ -29,6 +29,9 @@ public:
         QString cwd = QStringLiteral("/");
         QString storPath;
         bool storing = false;
+        // The names a list command is sending; it ends when its data connection is closed.
+        QByteArray listing;
+        bool listingPending = false;
         bool dataClosed = false;
         bool replied226 = false;
 
@@ -64,8 +67,25 @@ public:
                     dataClosed = true;
                     finishStore();
                 });
+                sendListing();
             });
             return dataListener->serverPort();
+        }
+        void sendListing()
+        {
+            if (!listingPending || !data)
+                return;
+            listingPending = false;
+            QObject::connect(data, &QTcpSocket::disconnected, control,
+                [this] { reply("226 Directory send OK."); });
+            QObject::connect(data, &QTcpSocket::bytesWritten, control, [this] {
+                if (data->bytesToWrite() == 0)
+                    data->disconnectFromHost();
+            });
+            if (listing.isEmpty())
+                data->disconnectFromHost();
+            else
+                data->write(listing);
         }
         void finishStore()
         {
@@ -200,6 +220,26 @@ private:
             s.send(replyEarly226 ? "150 Ok to send data.\r\n226 Transfer complete.\r\n"
                                  : "150 Ok to send data.\r\n");
             s.finishStore();
+        };
+        handlers[QStringLiteral("NLST")] = [this](Session &s, const QString &arg) {
+            if (!s.dataListener) {
+                s.reply("425 Use PASV first.");
+                return;
+            }
+            const QString folder = s.resolve(arg.isEmpty() ? s.cwd : arg);
+            QStringList names;
+            const QString prefix
+                = folder == QLatin1String("/") ? folder : folder + QLatin1Char('/');
+            for (const QString &path : folders + QSet<QString>(files.keyBegin(), files.keyEnd()))
+                if (path.startsWith(prefix) && path.size() > prefix.size()
+                    && !path.mid(prefix.size()).contains(QLatin1Char('/')))
+                    names << path.mid(prefix.size());
+            names.sort();
+            s.listing = names.isEmpty() ? QByteArray()
+                                        : names.join(QStringLiteral("\r\n")).toUtf8() + "\r\n";
+            s.listingPending = true;
+            s.reply("150 Here comes the directory listing.");
+            s.sendListing();
         };
         handlers[QStringLiteral("CWD")] = [this](Session &s, const QString &arg) {
             const QString path = s.resolve(arg);

@@ -165,6 +165,9 @@ private slots:
     void faultsEndTheCommand_data();
     void faultsEndTheCommand();
     void stalledDataConnectionTimesOut();
+    void listNamesAFolder();
+    void endlessRepliesDropTheConnection_data();
+    void endlessRepliesDropTheConnection();
     void otherSocketErrorEndsConnect();
     void closeWhenServerKeepsConnectionOpen();
     void destructionAbortsWithoutQuit();
@@ -791,6 +794,83 @@ void TestQFtp::stalledDataConnectionTimesOut()
             "Uploading file failed:\nThe data connection made no progress for 0.8 seconds"));
     QCOMPARE(ftp.state(), QFtp::Unconnected);
     QVERIFY(!server.files.contains(QStringLiteral("/big.bin")));
+}
+
+void TestQFtp::listNamesAFolder()
+{
+    FakeFtpServer server;
+    server.folders << QStringLiteral("/site") << QStringLiteral("/site/css");
+    server.files.insert(QStringLiteral("/site/index.html"), "x");
+    QFtp ftp;
+    shortTimeouts(ftp);
+    Run run(ftp);
+    ftp.connectToHost(Localhost, server.port());
+    ftp.login();
+    ftp.list(QStringLiteral("/site"));
+    // Kept past the commands after it.
+    ftp.close();
+    QVERIFY(run.wait());
+    QVERIFY2(!run.lastFailed(), qPrintable(ftp.errorString()));
+    QCOMPARE(ftp.listing(), (QStringList { QStringLiteral("css"), QStringLiteral("index.html") }));
+    QCOMPARE(server.commandsOf({ QStringLiteral("TYPE"), QStringLiteral("NLST") }),
+        (QStringList { QStringLiteral("TYPE A"), QStringLiteral("NLST /site") }));
+}
+
+void TestQFtp::endlessRepliesDropTheConnection_data()
+{
+    QTest::addColumn<QByteArray>("start");
+    QTest::addColumn<QByteArray>("chunk");
+    QTest::addColumn<bool>("inGreeting");
+    // Each is streamed without pause until the client hangs up; before the caps the client
+    // buffered all of it until memory ran out.
+    QTest::newRow("greeting line without end")
+        << QByteArray("220 ") << QByteArray(65536, 'a') << true;
+    QTest::newRow("greeting of endless lines")
+        << QByteArray() << QByteArray("220-Welcome, and welcome again.\r\n").repeated(2000) << true;
+    QTest::newRow("reply of endless lines")
+        << QByteArray() << QByteArray("250-Still going.\r\n").repeated(4000) << false;
+}
+
+void TestQFtp::endlessRepliesDropTheConnection()
+{
+    QFETCH(QByteArray, start);
+    QFETCH(QByteArray, chunk);
+    QFETCH(bool, inGreeting);
+    using Session = FakeFtpServer::Session;
+    FakeFtpServer server;
+    qint64 sent = 0;
+    auto stream = [&](Session &s) {
+        s.send(start);
+        auto *timer = new QTimer(s.control);
+        QObject::connect(timer, &QTimer::timeout, s.control, [&sent, &s, chunk] {
+            if (s.control->state() == QAbstractSocket::ConnectedState
+                && s.control->bytesToWrite() < 4 * chunk.size()) {
+                s.send(chunk);
+                sent += chunk.size();
+            }
+        });
+        timer->start(0);
+    };
+    if (inGreeting)
+        server.onConnect = stream;
+    else
+        server.handlers[QStringLiteral("CWD")] = [&](Session &s, const QString &) { stream(s); };
+
+    QFtp ftp;
+    // Long enough that only the caps, not a time-out, can end the command in time.
+    ftp.setReplyTimeout(20000);
+    Run run(ftp);
+    ftp.connectToHost(Localhost, server.port());
+    ftp.login();
+    ftp.cd(QStringLiteral("/"));
+    QVERIFY(run.wait(1, 15000));
+    QVERIFY(run.lastFailed());
+    QCOMPARE(ftp.errorString(),
+        QString(inGreeting ? "Connecting to host failed:\n" : "Changing directory failed:\n")
+            + QStringLiteral("The server sent an overlong reply"));
+    QCOMPARE(ftp.state(), QFtp::Unconnected);
+    // Given up after a bounded amount, not after everything a server could send.
+    QVERIFY2(sent < 16 << 20, qPrintable(QString::number(sent)));
 }
 
 void TestQFtp::otherSocketErrorEndsConnect()

@@ -1,12 +1,17 @@
 #include "../net/fakeftpserver.h"
 #include "ftpservers.h"
+#include "ftptree.h"
+#include "net/fingerprint.h"
 #include "targets/ftpfilemanager.h"
+#include "targets/ftptarget.h"
 
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 
 using namespace Lumarail;
 
@@ -25,17 +30,6 @@ QUrl serverUrl(quint16 port, const QString &user = User, const QString &password
     return url;
 }
 
-QByteArray patternBytes(int size, int seed)
-{
-    QByteArray bytes(size, Qt::Uninitialized);
-    quint32 x = quint32(seed) * 2654435761u + 1;
-    for (int i = 0; i < size; ++i) {
-        x = x * 1103515245u + 12345u;
-        bytes[i] = char(x >> 24);
-    }
-    return bytes;
-}
-
 // How many times the client started to connect.
 int connectionAttempts(const QSignalSpy &states)
 {
@@ -43,85 +37,6 @@ int connectionAttempts(const QSignalSpy &states)
     for (const auto &args : states)
         count += args.at(0).toInt() == QFtp::HostLookup ? 1 : 0;
     return count;
-}
-
-// A small site: folders several levels deep, text, binary and empty files.
-struct SourceTree
-{
-    SourceTree()
-    {
-        const QList<QPair<QString, QByteArray>> files {
-            { QStringLiteral("index.html"), QByteArray("<!DOCTYPE html>\r\n<p>slides</p>\n") },
-            { QStringLiteral("empty.txt"), QByteArray() },
-            { QStringLiteral("name with spaces.txt"), QByteArray("spaces\n") },
-            { QStringLiteral("css/style.css"), QByteArray("body { margin: 0 }\n") },
-            { QStringLiteral("css/fonts/icons.woff"), patternBytes(40000, 1) },
-            { QStringLiteral("images/slides/01.jpg"), patternBytes(300000, 2) },
-            { QStringLiteral("images/slides/02.jpg"), patternBytes(16384, 3) },
-            { QStringLiteral("images/thumbs/01.png"), patternBytes(16385, 4) },
-            { QStringLiteral("images/thumbs/empty.png"), QByteArray() },
-            { QStringLiteral("js/sub/deeper/touch.js"), QByteArray("\0\r\n\xff", 4) },
-        };
-        for (const auto &file : files) {
-            const QString path = dir.filePath(file.first);
-            QDir().mkpath(QFileInfo(path).path());
-            QFile out(path);
-            out.open(QIODevice::WriteOnly);
-            out.write(file.second);
-            relativePaths << file.first;
-        }
-    }
-    QTemporaryDir dir;
-    QStringList relativePaths;
-};
-
-// Every file below root, relative to it, with its contents; folders end in "/".
-QMap<QString, QByteArray> snapshot(const QString &root)
-{
-    QMap<QString, QByteArray> result;
-    QDirIterator it(
-        root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QString relative = QDir(root).relativeFilePath(path);
-        if (it.fileInfo().isDir()) {
-            result.insert(relative + QLatin1Char('/'), QByteArray());
-        } else {
-            QFile file(path);
-            file.open(QIODevice::ReadOnly);
-            result.insert(relative, file.readAll());
-        }
-    }
-    return result;
-}
-
-// Uploads the tree the way an export does: mkpath of the folder, then one putfile, by bytes
-// and from local files in turn.
-bool uploadTree(FtpFileManager &target, const SourceTree &tree, const QString &remoteRoot)
-{
-    bool fromBytes = false;
-    for (const QString &relative : tree.relativePaths) {
-        const QString remote = remoteRoot + QLatin1Char('/') + relative;
-        if (!target.mkpath(remote.left(remote.lastIndexOf(QLatin1Char('/'))))) {
-            qWarning() << "mkpath" << remote << target.errorString();
-            return false;
-        }
-        const QString local = tree.dir.filePath(relative);
-        bool ok;
-        if (fromBytes) {
-            QFile file(local);
-            file.open(QIODevice::ReadOnly);
-            ok = target.putfile(remote, file.readAll());
-        } else {
-            ok = target.putfile(remote, local);
-        }
-        if (!ok) {
-            qWarning() << "putfile" << remote << target.errorString();
-            return false;
-        }
-        fromBytes = !fromBytes;
-    }
-    return true;
 }
 
 } // namespace
@@ -146,6 +61,14 @@ private slots:
     void unreachablePortIsTriedThreeTimes();
     void emptyUserLogsInAnonymously();
     void missingLocalFileFailsWithoutConnecting();
+    void timeOutKeepsItsReason_data();
+    void timeOutKeepsItsReason();
+    void cancelEndsAWaitPromptly();
+    void finishReportsTheFirstFailure();
+    void treeUploadByFtps_data();
+    void treeUploadByFtps();
+    void ftpsRefusals_data();
+    void ftpsRefusals();
 
 private:
     PyFtpServer m_pyftpd;
@@ -349,6 +272,246 @@ void TestFtpFileManager::missingLocalFileFailsWithoutConnecting()
     QCOMPARE(target.errorString(), QStringLiteral("Can't open file\n") + missing);
     QTest::qWait(50);
     QCOMPARE(server.connections, 0);
+}
+
+void TestFtpFileManager::timeOutKeepsItsReason_data()
+{
+    QTest::addColumn<QString>("silentVerb");
+    QTest::addColumn<bool>("upload");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("CWD of mkpath")
+        << QStringLiteral("CWD") << false << QStringLiteral("Changing directory failed:\n");
+    QTest::newRow("STOR of putfile")
+        << QStringLiteral("STOR") << true << QStringLiteral("Uploading file failed:\n");
+}
+
+void TestFtpFileManager::timeOutKeepsItsReason()
+{
+    QFETCH(QString, silentVerb);
+    QFETCH(bool, upload);
+    QFETCH(QString, error);
+    FakeFtpServer server;
+    server.handlers[silentVerb] = [](FakeFtpServer::Session &, const QString &) {};
+    FtpFileManager target(serverUrl(server.port()));
+    target.client()->setReplyTimeout(500);
+    const bool ok = upload ? target.putfile(QStringLiteral("/a/x.txt"), QByteArray("x"))
+                           : target.mkpath(QStringLiteral("/a/b"));
+    QVERIFY(!ok);
+    // Not "Not connected" from a step that ran on the dead session after the time-out.
+    QCOMPARE(target.errorString(),
+        error + QStringLiteral("The server did not reply within 0.5 seconds"));
+    QCOMPARE(server.commandsOf({ silentVerb }).size(), 1);
+    QCOMPARE(server.connections, 1);
+}
+
+void TestFtpFileManager::cancelEndsAWaitPromptly()
+{
+    FakeFtpServer server;
+    server.handlers[QStringLiteral("CWD")] = [](FakeFtpServer::Session &, const QString &) {};
+    FtpFileManager target(serverUrl(server.port()));
+    std::atomic_bool cancelled { false };
+    target.setCancelFlag(&cancelled);
+    // The default 30 seconds would apply without the cancel.
+    QTimer::singleShot(300, [&cancelled] { cancelled = true; });
+    QElapsedTimer elapsed;
+    elapsed.start();
+    QVERIFY(!target.mkpath(QStringLiteral("/a")));
+    QVERIFY2(elapsed.elapsed() < 3000, qPrintable(QString::number(elapsed.elapsed())));
+    QCOMPARE(target.errorString(), QStringLiteral("Cancelled"));
+    QCOMPARE(target.client()->state(), QFtp::Unconnected);
+    QTRY_COMPARE(server.openSessions(), 0);
+    // Later operations of the run fail at once without a new session.
+    QVERIFY(!target.putfile(QStringLiteral("/b.txt"), QByteArray("b")));
+    QCOMPARE(target.errorString(), QStringLiteral("Cancelled"));
+    QTest::qWait(50);
+    QCOMPARE(server.connections, 1);
+    QVERIFY(server.files.isEmpty());
+}
+
+void TestFtpFileManager::finishReportsTheFirstFailure()
+{
+    FakeFtpServer server;
+    {
+        FtpFileManager target(serverUrl(server.port()));
+        QVERIFY(target.putfile(QStringLiteral("/a.txt"), QByteArray("a")));
+        QVERIFY2(target.finish(), qPrintable(target.errorString()));
+        QCOMPARE(server.commandsOf({ QStringLiteral("QUIT") }).size(), 1);
+    }
+    server.handlers[QStringLiteral("STOR")]
+        = [](FakeFtpServer::Session &s, const QString &) { s.reply("552 Quota exceeded."); };
+    FtpFileManager target(serverUrl(server.port()));
+    QVERIFY(!target.putfile(QStringLiteral("/b.txt"), QByteArray("b")));
+    // A later failure or success does not hide the first one.
+    QVERIFY(!target.putfile(QStringLiteral("/nonexistent/lumarail/c.txt"),
+        QStringLiteral("/nonexistent/lumarail/c.txt")));
+    QVERIFY(target.mkpath(QStringLiteral("/")));
+    QVERIFY(!target.finish());
+    QCOMPARE(target.errorString(), QStringLiteral("Uploading file failed:\nQuota exceeded."));
+}
+
+namespace {
+
+QUrl ftpsUrl(quint16 port, const QByteArray &confirmed, const QString &user = User,
+    const QString &password = Password)
+{
+    QUrl url = serverUrl(port, user, password);
+    url.setScheme(QStringLiteral("ftps"));
+    if (!confirmed.isEmpty())
+        url.setQuery(QStringLiteral("fingerprint=")
+            + QString::fromLatin1(QUrl::toPercentEncoding(formatFingerprint(confirmed))));
+    return url;
+}
+
+} // namespace
+
+void TestFtpFileManager::treeUploadByFtps_data()
+{
+    QTest::addColumn<bool>("vsftpd");
+    QTest::newRow("vsftpd, requiring TLS session reuse") << true;
+    QTest::newRow("pyftpdlib TLS handler") << false;
+}
+
+void TestFtpFileManager::treeUploadByFtps()
+{
+    QFETCH(bool, vsftpd);
+    TestCertificate certificate;
+    const QString made = certificate.make();
+    QVERIFY2(made.isEmpty(), qPrintable(made));
+    VsFtpServer vs;
+    PyFtpServer py;
+    QUrl url;
+    QString remote;
+    QString root;
+    if (vsftpd) {
+        const QString failure = vs.start(&certificate);
+        if (failure.contains(QLatin1String("did not start")))
+            QFAIL(qPrintable(failure));
+        if (!failure.isEmpty())
+            QSKIP(qPrintable(failure));
+        url = ftpsUrl(vs.port(), certificate.digest(), QString(), QString());
+        remote = QStringLiteral("/pub/site");
+        root = vs.root();
+    } else {
+        const QString failure = py.start(User, Password, 300, &certificate);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        url = ftpsUrl(py.port(), certificate.digest());
+        remote = QStringLiteral("/site");
+        root = py.root();
+    }
+    // Both servers refuse a login in clear text, so what arrives came encrypted.
+    {
+        QUrl plain = url;
+        plain.setScheme(QString());
+        plain.setQuery(QString());
+        FtpFileManager clear(plain);
+        QVERIFY(!clear.mkpath(remote));
+        QVERIFY(!clear.errorString().isEmpty());
+    }
+    SourceTree tree;
+    FtpFileManager target(url);
+    QSignalSpy states(target.client(), &QFtp::stateChanged);
+    QVERIFY2(uploadTree(target, tree, remote), qPrintable(vsftpd ? vs.output() : py.output()));
+    const auto arrived = snapshot(root + remote);
+    const auto expected = snapshot(tree.dir.path());
+    QVERIFY2(arrived == expected, qPrintable(snapshotDifferences(arrived, expected)));
+    QCOMPARE(connectionAttempts(states), 1);
+
+    // The location check logs in, checks the certificate and lists the folder.
+    const FtpCheck check = checkFtpLocation(url, remote, 10000);
+    QVERIFY2(check.ok, qPrintable(check.error));
+    QVERIFY2(check.names.contains(QStringLiteral("index.html")),
+        qPrintable(check.names.join(QLatin1Char(' '))));
+    QVERIFY(check.names.contains(QStringLiteral("css")));
+}
+
+void TestFtpFileManager::ftpsRefusals_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<bool>("confirmable");
+    QTest::addColumn<int>("attempts");
+    QTest::newRow("certificate nobody confirmed")
+        << QStringLiteral("unknown")
+        << QStringLiteral("Connecting to host failed:\nThe server's certificate is not trusted")
+        << true << 1;
+    QTest::newRow("certificate other than the confirmed one")
+        << QStringLiteral("changed")
+        << QStringLiteral("Connecting to host failed:\nThe server's certificate has changed")
+        << false << 1;
+    QTest::newRow("server without TLS")
+        << QStringLiteral("no tls")
+        << QStringLiteral("Connecting to host failed:\nThe server does not offer TLS, so nothing "
+                          "more was sent (it answered: 502")
+        << false << 1;
+    QTest::newRow("handshake refused")
+        << QStringLiteral("refused")
+        << QStringLiteral("Connecting to host failed:\nConnection closed") << false << 3;
+    QTest::newRow("handshake that never ends")
+        << QStringLiteral("stalled")
+        << QStringLiteral("Connecting to host failed:\nThe TLS handshake with 127.0.0.1 did not "
+                          "finish within 0.8 seconds")
+        << false << 3;
+}
+
+void TestFtpFileManager::ftpsRefusals()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, error);
+    QFETCH(bool, confirmable);
+    QFETCH(int, attempts);
+    TestCertificate certificate;
+    PyFtpServer py;
+    FakeFtpServer fake;
+    QUrl url;
+    if (fault == QLatin1String("unknown") || fault == QLatin1String("changed")) {
+        const QString made = certificate.make();
+        QVERIFY2(made.isEmpty(), qPrintable(made));
+        const QString failure = py.start(User, Password, 300, &certificate);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        url = ftpsUrl(
+            py.port(), fault == QLatin1String("changed") ? QByteArray(32, '\x5a') : QByteArray());
+    } else {
+        if (fault == QLatin1String("refused"))
+            fake.handlers[QStringLiteral("AUTH")] = [](FakeFtpServer::Session &s, const QString &) {
+                s.reply("234 Proceed with negotiation.");
+                // Then it hangs up on the handshake.
+                s.control->disconnectFromHost();
+            };
+        if (fault == QLatin1String("stalled"))
+            fake.handlers[QStringLiteral("AUTH")] = [](FakeFtpServer::Session &s, const QString &) {
+                s.reply("234 Proceed with negotiation.");
+                // Then it takes the handshake and never answers.
+                QObject::disconnect(s.control, &QTcpSocket::readyRead, nullptr, nullptr);
+            };
+        url = ftpsUrl(fake.port(), QByteArray());
+    }
+    FtpFileManager target(url);
+    target.client()->setReplyTimeout(800);
+    QSignalSpy states(target.client(), &QFtp::stateChanged);
+    QVERIFY(!target.mkpath(QStringLiteral("/never")));
+    QVERIFY2(target.errorString().startsWith(error), qPrintable(target.errorString()));
+    // A refusal is final: no second and third attempt that would only be refused again. A
+    // time-out is tried three times, as a connection that times out is.
+    QCOMPARE(connectionAttempts(states), attempts);
+    // Neither user name nor password went out.
+    QVERIFY(!fake.commands.contains(QStringLiteral("USER lumarail")));
+    QVERIFY(fake.commandsOf({ QStringLiteral("PASS") }).isEmpty());
+    QVERIFY(!QFileInfo::exists(py.root() + QStringLiteral("/never")));
+
+    const FtpCheck check = checkFtpLocation(url, QString(), 800);
+    QVERIFY(!check.ok);
+    QVERIFY2(check.error.startsWith(error), qPrintable(check.error));
+    if (confirmable) {
+        // Shown to the user to confirm, and with it the connection succeeds.
+        const QString expected = formatFingerprint(certificate.digest());
+        QCOMPARE(check.unconfirmedFingerprint, expected);
+        QVERIFY(target.errorString().contains(expected));
+        FtpFileManager confirmed(ftpsUrl(py.port(), certificate.digest()));
+        QVERIFY2(confirmed.mkpath(QStringLiteral("/now")), qPrintable(confirmed.errorString()));
+        QVERIFY(QFileInfo(py.root() + QStringLiteral("/now")).isDir());
+    } else {
+        QVERIFY(check.unconfirmedFingerprint.isEmpty());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestFtpFileManager)

@@ -1,3 +1,4 @@
+#include "net/fingerprint.h"
 #include "targets/ftplocation.h"
 
 #include <QSettings>
@@ -22,6 +23,10 @@ private slots:
     void settingsRoundTrip();
     void settingsKeysAndDefaults();
     void rewritingLeavesNoStaleValues();
+    void methodAndFingerprint_data();
+    void methodAndFingerprint();
+    void fingerprintForms_data();
+    void fingerprintForms();
     void typedServerAndPort_data();
     void typedServerAndPort();
 
@@ -159,8 +164,8 @@ void TestFtpLocation::settingsKeysAndDefaults()
     settings.beginGroup(QStringLiteral("FtpList"));
     settings.beginGroup(QStringLiteral("1"));
     QCOMPARE(settings.childKeys(),
-        (QStringList {
-            QStringLiteral("Host"), QStringLiteral("Name"), QStringLiteral("Passive") }));
+        (QStringList { QStringLiteral("Host"), QStringLiteral("Method"), QStringLiteral("Name"),
+            QStringLiteral("Passive") }));
     settings.endGroup();
     settings.endGroup();
 
@@ -172,6 +177,92 @@ void TestFtpLocation::settingsKeysAndDefaults()
     QCOMPARE(bare.url.port(), 21);
     QCOMPARE(bare.url.userName(), QString());
     QCOMPARE(bare.passive, false);
+    // Saved before there was a choice, so plain FTP as it was.
+    QCOMPARE(bare.method, FtpMethod::Plain);
+    QCOMPARE(bare.fingerprint, QString());
+    // A new location is encrypted.
+    QCOMPARE(FtpLocation().method, FtpMethod::Tls);
+}
+
+void TestFtpLocation::methodAndFingerprint_data()
+{
+    QTest::addColumn<int>("method");
+    QTest::addColumn<QString>("fingerprint");
+    QTest::addColumn<QString>("scheme");
+    // Base64 with "+" and "/", which a URL query must carry unchanged.
+    const QString awkward = formatFingerprint(QByteArray(32, '\xfb'));
+    QVERIFY(awkward.contains(QLatin1Char('+')) || awkward.contains(QLatin1Char('/')));
+    QTest::newRow("plain") << int(FtpMethod::Plain) << QString() << QString();
+    QTest::newRow("ftps") << int(FtpMethod::Tls) << QString() << QStringLiteral("ftps");
+    QTest::newRow("ftps, confirmed") << int(FtpMethod::Tls) << awkward << QStringLiteral("ftps");
+    QTest::newRow("sftp, confirmed") << int(FtpMethod::Sftp) << awkward << QStringLiteral("sftp");
+}
+
+void TestFtpLocation::methodAndFingerprint()
+{
+    QFETCH(int, method);
+    QFETCH(QString, fingerprint);
+    QFETCH(QString, scheme);
+    FtpLocation saved = location(QStringLiteral("L"), QStringLiteral("example.org"), 2121,
+        QStringLiteral("me"), encrypt(QStringLiteral("pw")));
+    saved.method = FtpMethod(method);
+    saved.fingerprint = fingerprint;
+
+    const QString path = m_config.filePath(QStringLiteral("method.ini"));
+    {
+        QSettings settings(path, QSettings::IniFormat);
+        writeFtpLocations(settings, { saved });
+    }
+    QSettings settings(path, QSettings::IniFormat);
+    const FtpLocationList read = readFtpLocations(settings);
+    QCOMPARE(read.size(), 1);
+    QVERIFY(read.first() == saved);
+
+    // What a project stores and the export hands to the target.
+    const QUrl server = saved.serverUrl();
+    QCOMPARE(server.scheme(), scheme);
+    QCOMPARE(int(ftpMethodOf(server)), method);
+    QCOMPARE(ftpFingerprintOf(server), fingerprint);
+    QCOMPARE(parseFingerprint(ftpFingerprintOf(server)).size(), fingerprint.isEmpty() ? 0 : 32);
+    QCOMPARE(server.host(), QStringLiteral("example.org"));
+    QCOMPARE(server.port(), 2121);
+    QCOMPARE(decrypt(server.password(QUrl::FullyDecoded)), QStringLiteral("pw"));
+    // It survives the text form a project file keeps.
+    const QUrl reread(server.toString(), QUrl::StrictMode);
+    QCOMPARE(ftpFingerprintOf(reread), fingerprint);
+    QCOMPARE(int(ftpMethodOf(reread)), method);
+}
+
+void TestFtpLocation::fingerprintForms_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("valid");
+    const QByteArray digest
+        = QByteArray::fromHex("9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a08");
+    const QString hex = QString::fromLatin1(digest.toHex(':')).toUpper();
+    QTest::newRow("SHA256 and Base64") << formatFingerprint(digest) << true;
+    QTest::newRow("Base64 with padding")
+        << QStringLiteral("SHA256:") + QString::fromLatin1(digest.toBase64()) << true;
+    QTest::newRow("hex with colons") << hex << true;
+    QTest::newRow("hex, lower case, no colons") << QString::fromLatin1(digest.toHex()) << true;
+    QTest::newRow("too short") << QStringLiteral(
+        "SHA256:n4bQgYhMfWWaL+qgxVrQFaO/TxsrC4Is0V1sFbDwCg")
+                               << false;
+    QTest::newRow("one hex digit too few") << hex.chopped(1) << false;
+    QTest::newRow("another hash") << QStringLiteral("MD5:") + QString::fromLatin1(digest.toBase64())
+                                  << false;
+    QTest::newRow("empty") << QString() << false;
+}
+
+void TestFtpLocation::fingerprintForms()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, valid);
+    const QByteArray digest = parseFingerprint(text);
+    QCOMPARE(digest.isEmpty(), !valid);
+    if (valid)
+        QCOMPARE(digest.toHex(),
+            QByteArray("9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a08"));
 }
 
 void TestFtpLocation::rewritingLeavesNoStaleValues()

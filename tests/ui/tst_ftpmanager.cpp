@@ -1,8 +1,12 @@
 #include "../net/fakeftpserver.h"
+#include "../targets/ftpservers.h"
+#include "net/fingerprint.h"
 #include "ui/ftpmanager.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
@@ -24,10 +28,13 @@ FtpLocation location(const QString &name, const QString &host, int port, const Q
     result.url.setPort(port);
     result.url.setUserName(user, QUrl::DecodedMode);
     result.url.setPassword(encrypt(password), QUrl::DecodedMode);
+    // Saved before there was a choice of method.
+    result.method = FtpMethod::Plain;
     return result;
 }
 
-// Accepts the next message box and keeps its text.
+// Accepts the next message box and keeps its text (and its informative text); a question is
+// answered with yes when answerYes is set.
 class MessageBoxCatcher : public QObject
 {
 public:
@@ -37,12 +44,18 @@ public:
         connect(&m_timer, &QTimer::timeout, this, [this] {
             if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
                 texts << box->text();
-                box->accept();
+                details << box->informativeText();
+                if (QAbstractButton *yes = box->button(QMessageBox::Yes); yes && answerYes)
+                    yes->click();
+                else
+                    box->accept();
             }
         });
         m_timer.start();
     }
     QStringList texts;
+    QStringList details;
+    bool answerYes = false;
 
 private:
     QTimer m_timer;
@@ -80,6 +93,9 @@ private slots:
     void deleteRemovesAndLoadsTheNextRow();
     void testButtonReportsTheOutcome_data();
     void testButtonReportsTheOutcome();
+    void methodChoice();
+    void testConfirmsAndKeepsTheFingerprint();
+    void testRefusesClearTextFallBack();
 
 private:
     template <typename T>
@@ -117,7 +133,7 @@ void TestFtpManager::showingListsLocationsAndSelectsTheFirst()
 {
     auto *list = child<QListWidget>("ftpListWidget");
     QCOMPARE(m_dialog->windowTitle(), QStringLiteral("FTP Location Manager"));
-    QCOMPARE(m_dialog->size(), QSize(682, 363));
+    QCOMPARE(m_dialog->size(), QSize(682, 440));
     QCOMPARE(list->count(), 2);
     QCOMPARE(list->item(1)->text(), QStringLiteral("Work"));
     QCOMPARE(list->currentRow(), 0);
@@ -296,6 +312,105 @@ void TestFtpManager::testButtonReportsTheOutcome()
     // The test commits the edits.
     QCOMPARE(m_locations.first().url.host(), QStringLiteral("127.0.0.1"));
     QCOMPARE(m_locations.first().url.port(), int(server.port()));
+}
+
+void TestFtpManager::methodChoice()
+{
+    auto *method = child<QComboBox>("cbMethod");
+    auto *warning = child<QLabel>("lblClearText");
+    // A saved plain location says what plain FTP means.
+    QCOMPARE(method->currentIndex(), 2);
+    QVERIFY(warning->isVisible());
+    QCOMPARE(child<QLabel>("lblScheme")->text(), QStringLiteral("ftp://"));
+
+    // A new location is encrypted; the warning goes.
+    child<QPushButton>("btnNewFtp")->click();
+    QCOMPARE(method->currentIndex(), 0);
+    QVERIFY(!warning->isVisible());
+    QCOMPARE(child<QLineEdit>("edPort")->text(), QStringLiteral("21"));
+    QCOMPARE(child<QLabel>("lblScheme")->text(), QStringLiteral("ftps://"));
+    typeInto(child<QLineEdit>("edLocationName"), QStringLiteral("Secure"));
+    typeInto(child<QLineEdit>("edFtp"), QStringLiteral("sftp://secure.example"));
+    // SFTP brings its own default port, as long as the port was left at the old default.
+    QTest::keyClick(method, Qt::Key_Down);
+    QCOMPARE(method->currentIndex(), 1);
+    QCOMPARE(child<QLineEdit>("edPort")->text(), QStringLiteral("22"));
+    QCOMPARE(child<QLabel>("lblScheme")->text(), QStringLiteral("sftp://"));
+    QVERIFY(!warning->isVisible());
+    child<QListWidget>("ftpListWidget")->setCurrentRow(0);
+    QCOMPARE(m_locations.size(), 3);
+    QCOMPARE(m_locations.last().method, FtpMethod::Sftp);
+    QCOMPARE(m_locations.last().url.host(), QStringLiteral("secure.example"));
+    QCOMPARE(m_locations.last().url.port(), 22);
+    QCOMPARE(m_locations.last().serverUrl().scheme(), QStringLiteral("sftp"));
+
+    // A port the user chose stays when the method changes.
+    child<QListWidget>("ftpListWidget")->setCurrentRow(0);
+    QTest::keyClick(method, Qt::Key_Up);
+    QCOMPARE(method->currentIndex(), 1);
+    QCOMPARE(child<QLineEdit>("edPort")->text(), QStringLiteral("2121"));
+    child<QPushButton>("btnClose")->click();
+    QCOMPARE(m_locations.first().method, FtpMethod::Sftp);
+    QCOMPARE(m_locations.first().url.port(), 2121);
+}
+
+void TestFtpManager::testConfirmsAndKeepsTheFingerprint()
+{
+    TestCertificate certificate;
+    const QString made = certificate.make();
+    QVERIFY2(made.isEmpty(), qPrintable(made));
+    PyFtpServer server;
+    const QString why = server.start(QStringLiteral("me"), QStringLiteral("pw"), 300, &certificate);
+    QVERIFY2(why.isEmpty(), qPrintable(why));
+    QVERIFY(QDir(server.root()).mkpath(QStringLiteral("old-site")));
+    child<QComboBox>("cbMethod")->setCurrentIndex(0);
+    QMetaObject::invokeMethod(child<QComboBox>("cbMethod"), "activated", Q_ARG(int, 0));
+    typeInto(child<QLineEdit>("edFtp"), QStringLiteral("127.0.0.1"));
+    typeInto(child<QLineEdit>("edPort"), QString::number(server.port()));
+    typeInto(child<QLineEdit>("edPassw"), QStringLiteral("pw"));
+
+    // Declined: nothing is kept.
+    {
+        MessageBoxCatcher catcher;
+        child<QPushButton>("btnTestFtp")->click();
+        QTRY_COMPARE_WITH_TIMEOUT(catcher.texts.size(), 1, 20000);
+        QVERIFY(catcher.texts.first().contains(QStringLiteral("does not trust")));
+        QVERIFY(catcher.details.first().contains(formatFingerprint(certificate.digest())));
+        QTRY_VERIFY(!m_dialog->isTesting());
+        QTest::qWait(200);
+        QCOMPARE(catcher.texts.size(), 1);
+        QVERIFY(m_locations.first().fingerprint.isEmpty());
+    }
+    // Confirmed: kept with the location, and the test goes on to log in and list.
+    MessageBoxCatcher catcher;
+    catcher.answerYes = true;
+    child<QPushButton>("btnTestFtp")->click();
+    QTRY_COMPARE_WITH_TIMEOUT(catcher.texts.size(), 2, 20000);
+    QCOMPARE(catcher.texts.at(1), QStringLiteral("Connection ok"));
+    QVERIFY2(catcher.details.at(1).contains(QStringLiteral("old-site")),
+        qPrintable(catcher.details.at(1)));
+    QCOMPARE(m_locations.first().fingerprint, formatFingerprint(certificate.digest()));
+    QCOMPARE(m_locations.first().method, FtpMethod::Tls);
+    QVERIFY(child<QLabel>("lblFingerprint")->text().contains(m_locations.first().fingerprint));
+}
+
+void TestFtpManager::testRefusesClearTextFallBack()
+{
+    FakeFtpServer server;
+    server.password = QStringLiteral("pw");
+    child<QComboBox>("cbMethod")->setCurrentIndex(0);
+    QMetaObject::invokeMethod(child<QComboBox>("cbMethod"), "activated", Q_ARG(int, 0));
+    typeInto(child<QLineEdit>("edFtp"), QStringLiteral("127.0.0.1"));
+    typeInto(child<QLineEdit>("edPort"), QString::number(server.port()));
+    typeInto(child<QLineEdit>("edPassw"), QStringLiteral("pw"));
+    MessageBoxCatcher catcher;
+    child<QPushButton>("btnTestFtp")->click();
+    QTRY_COMPARE_WITH_TIMEOUT(catcher.texts.size(), 1, 20000);
+    QVERIFY2(catcher.texts.first().startsWith(QStringLiteral(
+                 "Unable to connect to the FTP server\nConnecting to host failed:\nThe server "
+                 "does not offer TLS")),
+        qPrintable(catcher.texts.first()));
+    QVERIFY(server.commandsOf({ QStringLiteral("USER"), QStringLiteral("PASS") }).isEmpty());
 }
 
 QTEST_MAIN(TestFtpManager)
