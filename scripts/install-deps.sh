@@ -18,6 +18,7 @@ test_packages=(
     php-cli php-mysql php-zip
     wordpress mariadb-server
     chromium nodejs npm
+    python3-flask gunicorn python3-pytest
 )
 
 demo_packages=(
