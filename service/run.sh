@@ -11,5 +11,5 @@ if [ ! -f "$LUMASHARE_CONFIG" ]; then
     exit 2
 fi
 cd "$here"
-exec /usr/bin/gunicorn --bind "$bind" --workers "${LUMASHARE_WORKERS:-4}" --timeout 60 \
+exec /usr/bin/gunicorn --bind "$bind" --workers "${LUMASHARE_WORKERS:-4}" --timeout 60 --graceful-timeout 10 \
     --access-logfile - --pythonpath "$here" 'lumashare.wsgi:app'

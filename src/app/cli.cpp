@@ -1,7 +1,6 @@
 #include "app/cli.h"
 
 #include "app/sharecli.h"
-
 #include "core/appinfo.h"
 #include "core/catalogue.h"
 #include "core/gallery.h"
@@ -289,8 +288,8 @@ private:
 
 int commandExport(const QStringList &args)
 {
-    const Options o
-        = parse(args, { QStringLiteral("type"), QStringLiteral("out"), QStringLiteral("ftp"),
+    const Options o = parse(args,
+        { QStringLiteral("type"), QStringLiteral("out"), QStringLiteral("ftp"),
             QStringLiteral("service") });
     if (!o.error.isEmpty())
         return usageError(o.error);

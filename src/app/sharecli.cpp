@@ -55,9 +55,8 @@ int ShareRun::createSlider(const Gallery &gallery)
                   << "lumarail: waiting for the authorisation (Ctrl-C gives up)...\n";
             m_err.flush();
         };
-        waiter->onOpenBrowser = [](const QUrl &address) {
-            openUrl(address.toString(QUrl::FullyEncoded));
-        };
+        waiter->onOpenBrowser
+            = [](const QUrl &address) { openUrl(address.toString(QUrl::FullyEncoded)); };
         waiter->interrupted = [] { return g_interrupted.load(); };
         return waiter;
     });

@@ -9,7 +9,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
-#include <QNetworkDiskCache>
 #include <QNetworkReply>
 #include <QRandomGenerator>
 #include <QSettings>
@@ -102,8 +101,7 @@ bool FaceBookLoopWaiter::isCancelled() const
 
 FaceBook::FaceBook(const QString &token, QObject *parent)
     : FaceBook(token, configuredService(), parent)
-{
-}
+{}
 
 FaceBook::FaceBook(const QString &token, const QUrl &service, QObject *parent)
     : QObject(parent)
@@ -112,8 +110,10 @@ FaceBook::FaceBook(const QString &token, const QUrl &service, QObject *parent)
     , m_service(service)
     , m_serviceError(checkService(service))
 {
-    // A cache without a folder: nothing from the service is ever cached.
-    m_manager->setCache(new QNetworkDiskCache(m_manager));
+    // No cache: nothing from the service is ever stored or answered from disk.
+    m_request.setAttribute(
+        QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    m_request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     m_manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
     m_request.setTransferTimeout(m_timeout);
 }
@@ -143,8 +143,8 @@ QUrl FaceBook::configuredService()
     if (!env.isEmpty())
         return QUrl(env, QUrl::StrictMode);
     QSettings settings;
-    return QUrl(settings.value(QStringLiteral("ShareService")).toString().trimmed(),
-        QUrl::StrictMode);
+    return QUrl(
+        settings.value(QStringLiteral("ShareService")).toString().trimmed(), QUrl::StrictMode);
 }
 
 void FaceBook::setServiceForProcess(const QUrl &service)
@@ -169,8 +169,7 @@ QString FaceBook::checkService(const QUrl &service)
                   "settings, or set LUMARAIL_SHARE_SERVICE (for example "
                   "https://share.example.org).");
     if (!isWebAddress(service) || service.hasQuery() || service.hasFragment())
-        return tr("The sharing service address is not valid: %1")
-            .arg(service.toDisplayString());
+        return tr("The sharing service address is not valid: %1").arg(service.toDisplayString());
     // The token is a password: over the internet it travels encrypted only.
     if (service.scheme() == QLatin1String("http") && !isLoopback(service))
         return tr("The sharing service must be reached over https; plain http is only allowed "
@@ -246,6 +245,8 @@ bool FaceBook::call(const QUrl &url, const QByteArray *body)
     bool interrupted = false;
     QEventLoop loop;
     const auto take = [&] {
+        if (!reply->isOpen())
+            return;
         const qint64 room = m_replyLimit + 1 - m_body.size();
         if (room > 0)
             m_body += reply->read(room);
@@ -279,8 +280,8 @@ bool FaceBook::call(const QUrl &url, const QByteArray *body)
         take();
 
     if (tooLarge)
-        m_networkError = tr("The sharing service sent a reply larger than %1 bytes.")
-                             .arg(m_replyLimit);
+        m_networkError
+            = tr("The sharing service sent a reply larger than %1 bytes.").arg(m_replyLimit);
     else if (timedOut)
         m_networkError = tr("The sharing service did not answer in time.");
     else if (interrupted)
@@ -322,8 +323,8 @@ bool FaceBook::sliders_new()
     // The service may hand out a token while it asks for the authorisation; it is the one
     // that the authorisation then vouches for. A reply that sets none keeps the old one.
     if (m_reply) {
-        const auto cookies = m_reply->header(QNetworkRequest::SetCookieHeader)
-                                 .value<QList<QNetworkCookie>>();
+        const auto cookies
+            = m_reply->header(QNetworkRequest::SetCookieHeader).value<QList<QNetworkCookie>>();
         for (const QNetworkCookie &cookie : cookies) {
             if (cookie.name() == "token")
                 m_token = QString::fromUtf8(cookie.value());
@@ -368,7 +369,11 @@ QString FaceBook::newSlider()
         const QUrl authUrl(authorize, QUrl::StrictMode);
         const QUrl status(
             m_replyMap.value(QStringLiteral("authorization_status")).toString(), QUrl::StrictMode);
-        if (!isWebAddress(authUrl) || (!status.isEmpty() && !checkService(status).isEmpty())) {
+        // The status is polled without the token, yet not in clear across the internet.
+        const bool statusAllowed = status.isEmpty()
+            || (isWebAddress(status)
+                && (status.scheme() == QLatin1String("https") || isLoopback(status)));
+        if (!isWebAddress(authUrl) || !statusAllowed) {
             fail(tr("The sharing service sent an authorisation address that is not a web "
                     "page: %1")
                      .arg(authorize));
@@ -492,8 +497,8 @@ bool FaceBook::sliders_share(long sliderId)
         return false;
     }
     resetToken();
-    const bool ok = call(callUrl(QStringLiteral("sliders_share"), QString::number(sliderId)),
-        nullptr);
+    const bool ok
+        = call(callUrl(QStringLiteral("sliders_share"), QString::number(sliderId)), nullptr);
     qDebug() << QStringLiteral("sliders_share(%1)=").arg(sliderId) << m_body.left(4096);
     if (!m_networkError.isEmpty())
         qDebug() << "error:" << m_replyMap.value(QStringLiteral("error")).toString();
@@ -518,8 +523,7 @@ QString mimeByExt(const QString &fileName)
 
 QByteArray long2base62(long n)
 {
-    static const char digits[]
-        = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    static const char digits[] = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
     QByteArray text;
     if (n == 0)
         return text;

@@ -116,8 +116,8 @@ public:
     static QByteArray multipartBody(const QByteArray &boundary, const QByteArray &action,
         const QString &fileName, const QByteArray &data);
     // A long random boundary that occurs in none of the parts.
-    static QByteArray makeBoundary(const QByteArray &action, const QString &fileName,
-        const QByteArray &data);
+    static QByteArray makeBoundary(
+        const QByteArray &action, const QString &fileName, const QByteArray &data);
 
     static constexpr int DefaultTimeout = 30000;
     static constexpr int DefaultPollInterval = 1000;

@@ -10,8 +10,7 @@ namespace Lumarail {
 FacebookFileManager::FacebookFileManager(FaceBook *client, long sliderId)
     : m_sliderId(sliderId)
     , m_client(client)
-{
-}
+{}
 
 bool FacebookFileManager::mkpath(const QString &)
 {

@@ -132,7 +132,7 @@ private:
             return;
         case Endless: {
             socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
-                           "Connection: close\r\n\r\n{\"error\":\"");
+                          "Connection: close\r\n\r\n{\"error\":\"");
             auto *timer = new QTimer(socket);
             QPointer<QTcpSocket> guard(socket);
             connect(timer, &QTimer::timeout, socket, [guard] {

@@ -129,17 +129,28 @@ void TestFaceBook::mime_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("type");
-    QTest::newRow("html") << "a/index.html" << "text/html";
-    QTest::newRow("css") << "style.css" << "text/css";
-    QTest::newRow("xml") << "m.xml" << "text/xml";
-    QTest::newRow("js") << "gestures.js" << "text/javascript";
-    QTest::newRow("png") << "x.png" << "image/png";
-    QTest::newRow("jpeg") << "x.jpeg" << "image/jpeg";
-    QTest::newRow("gif") << "x.gif" << "image/gif";
-    QTest::newRow("jpg keeps the protocol's rule") << "images/1.jpg" << "multipart/mixed";
-    QTest::newRow("case-sensitive") << "X.PNG" << "multipart/mixed";
-    QTest::newRow("no suffix") << "README" << "multipart/mixed";
-    QTest::newRow("font") << "f.woff" << "multipart/mixed";
+    QTest::newRow("html") << "a/index.html"
+                          << "text/html";
+    QTest::newRow("css") << "style.css"
+                         << "text/css";
+    QTest::newRow("xml") << "m.xml"
+                         << "text/xml";
+    QTest::newRow("js") << "gestures.js"
+                        << "text/javascript";
+    QTest::newRow("png") << "x.png"
+                         << "image/png";
+    QTest::newRow("jpeg") << "x.jpeg"
+                          << "image/jpeg";
+    QTest::newRow("gif") << "x.gif"
+                         << "image/gif";
+    QTest::newRow("jpg keeps the protocol's rule") << "images/1.jpg"
+                                                   << "multipart/mixed";
+    QTest::newRow("case-sensitive") << "X.PNG"
+                                    << "multipart/mixed";
+    QTest::newRow("no suffix") << "README"
+                               << "multipart/mixed";
+    QTest::newRow("font") << "f.woff"
+                          << "multipart/mixed";
 }
 
 void TestFaceBook::mime()
@@ -242,8 +253,8 @@ void TestFaceBook::tokenCookie()
     FakeShareService service;
     service.script = [](const Request &request) {
         if (request.query(QStringLiteral("call")) == QLatin1String("sliders_new"))
-            return FakeShareService::json("{\"error\":\"\",\"slider_id\":\"5\"}",
-                { "Set-Cookie: token=renewed; Path=/" });
+            return FakeShareService::json(
+                "{\"error\":\"\",\"slider_id\":\"5\"}", { "Set-Cookie: token=renewed; Path=/" });
         return FakeShareService::json("{\"error\":\"\"}");
     };
 
@@ -271,9 +282,8 @@ void TestFaceBook::tokenCookie()
 void TestFaceBook::refusalWithoutAuthorisation()
 {
     FakeShareService service;
-    service.script = [](const Request &) {
-        return FakeShareService::json("{\"error\":\"Account closed\"}");
-    };
+    service.script
+        = [](const Request &) { return FakeShareService::json("{\"error\":\"Account closed\"}"); };
     auto client = clientFor(service, QStringLiteral("t"));
     WaiterLog log;
     useLoopWaiter(*client, log);
@@ -299,8 +309,8 @@ void TestFaceBook::authorisationOnSecondPoll()
             return FakeShareService::json("{\"error\":\"Please sign in\",\"facebook_authorize\":\""
                     + authorize + "\",\"authorization_status\":\"" + status + "\"}",
                 { "Set-Cookie: token=pending; Path=/" });
-        return FakeShareService::json("{\"error\":\"\",\"slider_id\":\"42\"}",
-            { "Set-Cookie: token=granted; Path=/" });
+        return FakeShareService::json(
+            "{\"error\":\"\",\"slider_id\":\"42\"}", { "Set-Cookie: token=granted; Path=/" });
     };
     auto client = clientFor(service);
     WaiterLog log;
@@ -374,7 +384,8 @@ void TestFaceBook::authorisationWaitEnds()
         if (request.path() == "/status")
             return FakeShareService::json("{\"ready\":false}");
         return FakeShareService::json("{\"error\":\"sign in\",\"facebook_authorize\":\""
-            "https://example.org/a\",\"authorization_status\":\"" + status + "\"}");
+                                      "https://example.org/a\",\"authorization_status\":\""
+            + status + "\"}");
     };
     auto client = clientFor(service);
     WaiterLog log;
@@ -454,7 +465,8 @@ void TestFaceBook::shareAndLink()
     };
     auto client = clientFor(service, QStringLiteral("t"));
     QVERIFY(client->sliders_share(62));
-    QCOMPARE(service.requests.last().query(QStringLiteral("call")), QStringLiteral("sliders_share"));
+    QCOMPARE(
+        service.requests.last().query(QStringLiteral("call")), QStringLiteral("sliders_share"));
     QCOMPARE(service.requests.last().cookie("token"), QByteArray("t"));
     QCOMPARE(client->replyMap().value(QStringLiteral("link")).toString(),
         QStringLiteral("http://127.0.0.1/s/01/"));

@@ -11,12 +11,13 @@
 #include <QDirIterator>
 #include <QImage>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
-#include <QScopeGuard>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -85,21 +86,23 @@ private:
     QPointer<FaceBookDlg> m_lastWaiting;
 };
 
-FakeShareService::Response signInThenCreate(const FakeShareService &service, const Request &request,
-    int &polls, int readyAfter)
+FakeShareService::Response signInThenCreate(
+    const FakeShareService &service, const Request &request, int &polls, int readyAfter)
 {
     if (request.path() == "/status")
-        return FakeShareService::json(++polls >= readyAfter ? "{\"ready\":true}" : "{\"ready\":false}");
+        return FakeShareService::json(
+            ++polls >= readyAfter ? "{\"ready\":true}" : "{\"ready\":false}");
     if (request.query(QStringLiteral("call")) == QLatin1String("sliders_share"))
-        return FakeShareService::json("{\"error\":\"\",\"link\":\"" + service.url(QStringLiteral("/s/G/")).toEncoded() + "\"}");
+        return FakeShareService::json("{\"error\":\"\",\"link\":\""
+            + service.url(QStringLiteral("/s/G/")).toEncoded() + "\"}");
     if (request.cookie("token") != "pending")
         return FakeShareService::json("{\"error\":\"sign in\",\"facebook_authorize\":\""
                 + service.url(QStringLiteral("/authorize?code=1")).toEncoded()
-                + "\",\"authorization_status\":\"" + service.url(QStringLiteral("/status")).toEncoded()
-                + "\"}",
+                + "\",\"authorization_status\":\""
+                + service.url(QStringLiteral("/status")).toEncoded() + "\"}",
             { "Set-Cookie: token=pending; Path=/" });
-    return FakeShareService::json("{\"error\":\"\",\"slider_id\":\"42\"}",
-        { "Set-Cookie: token=granted; Path=/" });
+    return FakeShareService::json(
+        "{\"error\":\"\",\"slider_id\":\"42\"}", { "Set-Cookie: token=granted; Path=/" });
 }
 
 QByteArray readAll(const QString &path)
@@ -116,8 +119,8 @@ QByteArray fetch(const QUrl &url)
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     QTimer::singleShot(30000, &loop, &QEventLoop::quit);
     loop.exec();
-    const QByteArray body = reply->error() == QNetworkReply::NoError ? reply->readAll()
-                                                                     : QByteArray("<failed>");
+    const QByteArray body
+        = reply->error() == QNetworkReply::NoError ? reply->readAll() : QByteArray("<failed>");
     delete reply;
     return body;
 }
@@ -218,7 +221,8 @@ void TestSharePublisher::closingTheDialogGivesUp()
     ModalAnswers answers;
     answers.closeWaitingDialog = true;
     QVERIFY(!publisher.prepare(gallery));
-    QCOMPARE(answers.messages, QStringList({ QStringLiteral("Cannot create slider.\nCancelled.") }));
+    QCOMPARE(
+        answers.messages, QStringList({ QStringLiteral("Cannot create slider.\nCancelled.") }));
     QVERIFY(answers.waitingDialogs >= 1);
     QVERIFY(QSettings().value(QStringLiteral("token")).toString().isEmpty());
 }
@@ -294,9 +298,8 @@ void TestSharePublisher::noServiceConfigured()
 void TestSharePublisher::refusalAndShareFailureAreReported()
 {
     FakeShareService service;
-    service.script = [](const Request &) {
-        return FakeShareService::json("{\"error\":\"Quota exceeded\"}");
-    };
+    service.script
+        = [](const Request &) { return FakeShareService::json("{\"error\":\"Quota exceeded\"}"); };
     SharePublisher::storeService(service.url().toString());
     QSettings().setValue(QStringLiteral("token"), QStringLiteral("t"));
     Gallery gallery;
@@ -305,7 +308,8 @@ void TestSharePublisher::refusalAndShareFailureAreReported()
     SharePublisher publisher(&m_window);
     ModalAnswers answers;
     QVERIFY(!publisher.prepare(gallery));
-    QCOMPARE(answers.messages, QStringList({ QStringLiteral("Cannot create slider.\nQuota exceeded") }));
+    QCOMPARE(
+        answers.messages, QStringList({ QStringLiteral("Cannot create slider.\nQuota exceeded") }));
 
     service.script = [](const Request &r) {
         if (r.query(QStringLiteral("call")) == QLatin1String("sliders_new"))
@@ -316,7 +320,8 @@ void TestSharePublisher::refusalAndShareFailureAreReported()
     QVERIFY(publisher.prepare(gallery));
     QCOMPARE(publisher.finish(gallery), QString());
     QCOMPARE(answers.messages,
-        QStringList({ QStringLiteral("Slider was created but cannot share on FaceBook.\nNot today") }));
+        QStringList(
+            { QStringLiteral("Slider was created but cannot share on FaceBook.\nNot today") }));
 }
 
 // The window's flow against our own service run by gunicorn: create with a stored token,
@@ -393,8 +398,10 @@ void TestSharePublisher::windowFlowEndToEnd()
     QVERIFY(answers.messages.isEmpty());
 
     const QString page = gallery.getProperty(QStringLiteral("PublishIndex")).toString();
-    const QString uploaded = work.filePath(QStringLiteral("data/sliders/%1").arg(publisher.sliderId()));
-    QDirIterator it(work.filePath(QStringLiteral("local")), QDir::Files, QDirIterator::Subdirectories);
+    const QString uploaded
+        = work.filePath(QStringLiteral("data/sliders/%1").arg(publisher.sliderId()));
+    QDirIterator it(
+        work.filePath(QStringLiteral("local")), QDir::Files, QDirIterator::Subdirectories);
     int compared = 0;
     while (it.hasNext()) {
         const QString path = it.next();

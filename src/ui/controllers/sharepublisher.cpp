@@ -16,8 +16,7 @@ SharePublisher::SharePublisher(QWidget *window)
     : QObject(window)
     , openPage([](const QUrl &url) { openUrl(url.toString(QUrl::FullyEncoded)); })
     , m_window(window)
-{
-}
+{}
 
 SharePublisher::~SharePublisher() = default;
 
