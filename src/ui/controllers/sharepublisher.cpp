@@ -2,8 +2,8 @@
 
 #include "core/gallery.h"
 #include "core/imagelistmodel.h"
-#include "core/utils.h"
 #include "net/facebook.h"
+#include "ui/desktop.h"
 #include "ui/dialogs/facebookdlg.h"
 
 #include <QInputDialog>

@@ -1,7 +1,7 @@
 #include "ui/dialogs/facebookdlg.h"
 
 #include "core/appinfo.h"
-#include "core/utils.h"
+#include "ui/desktop.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
