@@ -113,6 +113,9 @@ class Store:
         token = secrets.token_urlsafe(32)
         code = secrets.token_urlsafe(24)
         now = time.time()
+        # Sign-ins that were never completed are of no use once their page has closed.
+        db.execute("DELETE FROM tokens WHERE user IS NULL AND created < ?",
+                   (now - self.config["sign_in_minutes"] * 60,))
         db.execute("INSERT INTO tokens (digest, code_digest, created, last_used)"
                    " VALUES (?, ?, ?, ?)", (digest(token), digest(code), now, now))
         return token, code
