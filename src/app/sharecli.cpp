@@ -3,8 +3,8 @@
 #include "core/gallery.h"
 #include "core/imagelistmodel.h"
 #include "net/facebook.h"
-#include "ui/desktop.h"
 
+#include <QProcess>
 #include <QSettings>
 #include <QTextStream>
 
@@ -21,6 +21,18 @@ std::atomic_bool g_interrupted { false };
 void onInterrupt(int)
 {
     g_interrupted = true;
+}
+
+// The command line runs on the offscreen platform, which opens nothing; the desktop's opener
+// is asked directly. The address goes as one argument, never through a shell.
+void openInBrowser(const QUrl &address)
+{
+#ifdef Q_OS_MACOS
+    const QString opener = QStringLiteral("open");
+#else
+    const QString opener = QStringLiteral("xdg-open");
+#endif
+    QProcess::startDetached(opener, { address.toString(QUrl::FullyEncoded) });
 }
 
 } // namespace
@@ -55,8 +67,7 @@ int ShareRun::createSlider(const Gallery &gallery)
                   << "lumarail: waiting for the authorisation (Ctrl-C gives up)...\n";
             m_err.flush();
         };
-        waiter->onOpenBrowser
-            = [](const QUrl &address) { openUrl(address.toString(QUrl::FullyEncoded)); };
+        waiter->onOpenBrowser = [](const QUrl &address) { openInBrowser(address); };
         waiter->interrupted = [] { return g_interrupted.load(); };
         return waiter;
     });

@@ -8,6 +8,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 import urllib.parse
 import urllib.request
@@ -58,7 +59,10 @@ class EndToEnd(unittest.TestCase):
     def environment(cls, config="config", **extra):
         env = dict(os.environ, QT_QPA_PLATFORM="offscreen",
                    XDG_CONFIG_HOME=os.path.join(cls.work, config), BROWSER="true")
-        for key in ("LUMARAIL_SHARE_SERVICE", "LUMARAIL_SHARE_TOKEN"):
+        # No desktop: the opener then takes $BROWSER, so no real browser ever starts.
+        for key in ("LUMARAIL_SHARE_SERVICE", "LUMARAIL_SHARE_TOKEN", "DISPLAY", "WAYLAND_DISPLAY",
+                    "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION",
+                    "GNOME_DESKTOP_SESSION_ID"):
             env.pop(key, None)
         env.update(extra)
         return env
@@ -73,6 +77,13 @@ class EndToEnd(unittest.TestCase):
 
     def publish_signing_in(self, env):
         """Publishes, answering the sign-in page the way the user's browser would."""
+        # The desktop's opener hands the address to $BROWSER, here a recorder.
+        opened = os.path.join(self.work, "opened.txt")
+        recorder = os.path.join(self.work, "browser.sh")
+        with open(recorder, "w") as f:
+            f.write(f'#!/bin/sh\necho "$1" >> "{opened}"\n')
+        os.chmod(recorder, 0o755)
+        env = dict(env, BROWSER=recorder)
         process = subprocess.Popen(
             [PROGRAM, "export", self.project, "--type", "facebook", "--service", self.service.url],
             env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
@@ -86,6 +97,12 @@ class EndToEnd(unittest.TestCase):
                 break
         self.assertIsNotNone(address, "".join(errors))
         self.assertTrue(address.startswith(self.service.url + "/authorize?code="))
+        if shutil.which("xdg-open"):
+            for _ in range(100):
+                if os.path.exists(opened) and address in open(opened).read():
+                    break
+                time.sleep(0.1)
+            self.assertEqual(open(opened).read().split(), [address])
         page = urllib.request.urlopen(address, timeout=30).read().decode()
         self.assertIn('type="password"', page)
         code = urllib.parse.parse_qs(urllib.parse.urlsplit(address).query)["code"][0]
