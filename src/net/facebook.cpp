@@ -80,18 +80,25 @@ bool FaceBookLoopWaiter::wait()
             loop.quit();
     });
     tick.start();
-    loop.exec();
+    m_loop = &loop;
+    if (m_result < 0)
+        loop.exec();
+    m_loop = nullptr;
     return m_result == 1;
 }
 
 void FaceBookLoopWaiter::accept()
 {
     m_result = 1;
+    if (m_loop)
+        m_loop->quit();
 }
 
 void FaceBookLoopWaiter::reject()
 {
     m_result = 0;
+    if (m_loop)
+        m_loop->quit();
 }
 
 bool FaceBookLoopWaiter::isCancelled() const
@@ -339,6 +346,7 @@ QString FaceBook::newSlider()
         = m_waiterFactory ? m_waiterFactory() : std::make_unique<FaceBookLoopWaiter>();
     m_waiter = waiter.get();
     QTimer timer;
+    m_pollTimer = &timer;
     timer.setInterval(m_pollInterval);
     connect(&timer, &QTimer::timeout, this, &FaceBook::onTimer);
     bool browserOpened = false;
@@ -347,6 +355,7 @@ QString FaceBook::newSlider()
         timer.stop();
         m_waiter->finish();
         m_waiter = nullptr;
+        m_pollTimer = nullptr;
         m_statusUrl.clear();
         return id;
     };
@@ -416,8 +425,12 @@ void FaceBook::onTimer()
     m_polling = true;
     const bool ok = call(m_statusUrl, nullptr);
     m_polling = false;
-    if (ok && m_waiter && m_replyMap.value(QStringLiteral("ready")).toBool())
+    if (ok && m_waiter && m_replyMap.value(QStringLiteral("ready")).toBool()) {
+        // No further polls while the wait winds down.
+        if (m_pollTimer)
+            m_pollTimer->stop();
         m_waiter->accept();
+    }
 }
 
 QByteArray FaceBook::multipartBody(const QByteArray &boundary, const QByteArray &action,

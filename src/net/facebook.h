@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 
+class QEventLoop;
 class QNetworkAccessManager;
 class QNetworkReply;
 class QTimer;
@@ -62,6 +63,7 @@ public:
 private:
     int m_result = -1;
     bool m_cancelled = false;
+    QEventLoop *m_loop = nullptr;
 };
 
 // The client of the sharing service: creates a slider (sending the user to the service's
@@ -144,6 +146,7 @@ private:
     QUrl m_service;
     QString m_serviceError;
     FaceBookWaiter *m_waiter = nullptr;
+    QTimer *m_pollTimer = nullptr;
     std::function<std::unique_ptr<FaceBookWaiter>()> m_waiterFactory;
     QElapsedTimer m_authClock;
     bool m_polling = false;

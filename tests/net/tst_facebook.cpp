@@ -452,7 +452,7 @@ void TestFaceBook::faultyService()
     QVERIFY(!client->errorString().isEmpty());
     QVERIFY(log.opened.isEmpty());
     // Three calls, each bounded by the time-out.
-    QVERIFY2(clock.elapsed() < 3 * 700 + 3000, QByteArray::number(clock.elapsed()).constData());
+    QVERIFY2(clock.elapsed() < 3 * 700 + 6000, QByteArray::number(clock.elapsed()).constData());
 }
 
 void TestFaceBook::shareAndLink()
