@@ -6,6 +6,7 @@
 #include "net/facebook.h"
 #include "ui/controllers/sharepublisher.h"
 #include "ui/dialogs/facebookdlg.h"
+#include "ui/prompter.h"
 
 #include <QApplication>
 #include <QDirIterator>
@@ -146,6 +147,9 @@ private:
     QStringList pictures(int count);
     QTemporaryDir m_dir;
     QWidget m_window;
+    // The standard message boxes, answered by ModalAnswers.
+    Prompter m_prompter;
+    QString m_token;
 };
 
 void TestSharePublisher::initTestCase()
@@ -158,6 +162,7 @@ void TestSharePublisher::initTestCase()
 void TestSharePublisher::init()
 {
     QSettings().clear();
+    m_token.clear();
 }
 
 QStringList TestSharePublisher::pictures(int count)
@@ -186,14 +191,13 @@ void TestSharePublisher::authorisationWithTheDialog()
     ImageImport::addPictures(gallery.images(), pictures(3));
     gallery.setProperty(QStringLiteral("PublishPreview"), true);
 
-    SharePublisher publisher(&m_window);
+    SharePublisher publisher(&m_window, &m_prompter);
     QList<QUrl> opened;
     publisher.openPage = [&opened](const QUrl &url) { opened << url; };
     ModalAnswers answers;
-    QVERIFY(publisher.prepare(gallery));
+    QVERIFY(publisher.prepare(gallery, m_token));
     QCOMPARE(publisher.sliderId(), 42L);
     QCOMPARE(publisher.token(), QStringLiteral("granted"));
-    QCOMPARE(QSettings().value(QStringLiteral("token")).toString(), QStringLiteral("granted"));
     QCOMPARE(polls, 2);
     QVERIFY(answers.sawAuthoriseButton);
     QCOMPARE(opened, QList<QUrl>({ service.url(QStringLiteral("/authorize?code=1")) }));
@@ -216,15 +220,15 @@ void TestSharePublisher::closingTheDialogGivesUp()
     gallery.reset();
     ImageImport::addPictures(gallery.images(), pictures(1));
 
-    SharePublisher publisher(&m_window);
+    SharePublisher publisher(&m_window, &m_prompter);
     publisher.openPage = [](const QUrl &) {};
     ModalAnswers answers;
     answers.closeWaitingDialog = true;
-    QVERIFY(!publisher.prepare(gallery));
+    QVERIFY(!publisher.prepare(gallery, m_token));
     QCOMPARE(
         answers.messages, QStringList({ QStringLiteral("Cannot create slider.\nCancelled.") }));
     QVERIFY(answers.waitingDialogs >= 1);
-    QVERIFY(QSettings().value(QStringLiteral("token")).toString().isEmpty());
+    QCOMPARE(publisher.sliderId(), 0L);
 }
 
 void TestSharePublisher::imageLimitQuestion_data()
@@ -253,10 +257,10 @@ void TestSharePublisher::imageLimitQuestion()
     gallery.setProperty(QStringLiteral("Thumbnails"), false);
     gallery.setProperty(QStringLiteral("ShowTooltips"), tooltips);
 
-    SharePublisher publisher(&m_window);
+    SharePublisher publisher(&m_window, &m_prompter);
     ModalAnswers answers;
     answers.questionAnswer = QMessageBox::Cancel;
-    QCOMPARE(publisher.prepare(gallery), !asks);
+    QCOMPARE(publisher.prepare(gallery, m_token), !asks);
     QCOMPARE(answers.messages.size(), asks ? 1 : 0);
     if (asks)
         QVERIFY(answers.messages.first().contains(QLatin1String("Do you want to continue?")));
@@ -273,13 +277,13 @@ void TestSharePublisher::noServiceConfigured()
     Gallery gallery;
     gallery.reset();
     ImageImport::addPictures(gallery.images(), pictures(1));
-    SharePublisher publisher(&m_window);
+    SharePublisher publisher(&m_window, &m_prompter);
 
     {
         // Plain http across the internet is refused and asked again; cancelling ends it.
         ModalAnswers answers;
         answers.typed = QStringList({ QStringLiteral("http://share.example.org") });
-        QVERIFY(!publisher.prepare(gallery));
+        QVERIFY(!publisher.prepare(gallery, m_token));
         QCOMPARE(answers.prompts.size(), 2);
         QVERIFY(answers.prompts.at(0).contains(QLatin1String("No sharing service is configured")));
         QVERIFY(answers.prompts.at(1).contains(QLatin1String("https")));
@@ -289,7 +293,7 @@ void TestSharePublisher::noServiceConfigured()
     {
         ModalAnswers answers;
         answers.typed = QStringList({ service.url().toString() });
-        QVERIFY(publisher.prepare(gallery));
+        QVERIFY(publisher.prepare(gallery, m_token));
         QCOMPARE(publisher.sliderId(), 9L);
         QCOMPARE(SharePublisher::storedService(), service.url().toString());
     }
@@ -301,13 +305,13 @@ void TestSharePublisher::refusalAndShareFailureAreReported()
     service.script
         = [](const Request &) { return FakeShareService::json("{\"error\":\"Quota exceeded\"}"); };
     SharePublisher::storeService(service.url().toString());
-    QSettings().setValue(QStringLiteral("token"), QStringLiteral("t"));
+    m_token = QStringLiteral("t");
     Gallery gallery;
     gallery.reset();
     ImageImport::addPictures(gallery.images(), pictures(1));
-    SharePublisher publisher(&m_window);
+    SharePublisher publisher(&m_window, &m_prompter);
     ModalAnswers answers;
-    QVERIFY(!publisher.prepare(gallery));
+    QVERIFY(!publisher.prepare(gallery, m_token));
     QCOMPARE(
         answers.messages, QStringList({ QStringLiteral("Cannot create slider.\nQuota exceeded") }));
 
@@ -317,7 +321,7 @@ void TestSharePublisher::refusalAndShareFailureAreReported()
         return FakeShareService::json("{\"error\":\"Not today\"}");
     };
     answers.messages.clear();
-    QVERIFY(publisher.prepare(gallery));
+    QVERIFY(publisher.prepare(gallery, m_token));
     QCOMPARE(publisher.finish(gallery), QString());
     QCOMPARE(answers.messages,
         QStringList(
@@ -364,7 +368,7 @@ void TestSharePublisher::windowFlowEndToEnd()
     QVERIFY2(!token.isEmpty(), admin.readAllStandardError().constData());
 
     SharePublisher::storeService(url);
-    QSettings().setValue(QStringLiteral("token"), token);
+    m_token = token;
     Gallery gallery;
     gallery.reset();
     ImageImport::addPictures(gallery.images(),
@@ -381,11 +385,11 @@ void TestSharePublisher::windowFlowEndToEnd()
     QVERIFY2(local.exportNow(&gallery), qPrintable(local.errorString()));
 
     gallery.setProperty(QStringLiteral("PublishType"), QStringLiteral("facebook"));
-    SharePublisher publisher(&m_window);
+    SharePublisher publisher(&m_window, &m_prompter);
     QList<QUrl> opened;
     publisher.openPage = [&opened](const QUrl &u) { opened << u; };
     ModalAnswers answers;
-    QVERIFY(publisher.prepare(gallery));
+    QVERIFY(publisher.prepare(gallery, m_token));
     GalleryExport run;
     QEventLoop loop;
     connect(&run, &QThread::finished, &loop, &QEventLoop::quit);

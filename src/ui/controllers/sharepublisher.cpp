@@ -5,17 +5,18 @@
 #include "net/facebook.h"
 #include "ui/desktop.h"
 #include "ui/dialogs/facebookdlg.h"
+#include "ui/prompter.h"
 
 #include <QInputDialog>
-#include <QMessageBox>
 #include <QSettings>
 
 namespace Lumarail {
 
-SharePublisher::SharePublisher(QWidget *window)
+SharePublisher::SharePublisher(QWidget *window, Prompter *prompter)
     : QObject(window)
     , openPage([](const QUrl &url) { openUrl(url.toString(QUrl::FullyEncoded)); })
     , m_window(window)
+    , m_prompter(prompter)
 {}
 
 SharePublisher::~SharePublisher() = default;
@@ -37,7 +38,8 @@ bool SharePublisher::ensureService()
         return true;
     if (!qEnvironmentVariableIsEmpty("LUMARAIL_SHARE_SERVICE")) {
         // The environment wins over the setting, so asking would not help.
-        QMessageBox::information(m_window, QString(), problem);
+        m_lastError = problem;
+        m_prompter->inform(m_window, problem);
         return false;
     }
     // The address is asked where it is needed, and kept for the next time.
@@ -56,24 +58,23 @@ bool SharePublisher::ensureService()
     return true;
 }
 
-bool SharePublisher::prepare(const Gallery &gallery)
+bool SharePublisher::prepare(const Gallery &gallery, const QString &token)
 {
     m_sliderId = 0;
+    m_token = token;
+    m_lastError.clear();
     if (!ensureService())
         return false;
     const int count = gallery.images().count();
     const bool thumbnails = gallery.getProperty(QStringLiteral("Thumbnails")).toBool()
         || gallery.getProperty(QStringLiteral("ShowTooltips")).toBool();
     if (count > 40 || (count > 20 && thumbnails)) {
-        const auto answer = QMessageBox::question(m_window, QString(),
-            tr("Notice that you're able to share on Facebook 20 images with thumbnails or 40 "
-               "images without thumbnails.\nDo you want to continue?"),
-            QMessageBox::Yes | QMessageBox::Cancel);
-        if (answer != QMessageBox::Yes)
+        if (!m_prompter->askYes(m_window,
+                tr("Notice that you're able to share on Facebook 20 images with thumbnails or "
+                   "40 images without thumbnails.\nDo you want to continue?")))
             return false;
     }
 
-    m_token = QSettings().value(QStringLiteral("token")).toString();
     FaceBook client(m_token);
     client.setWaiterFactory([this] {
         auto dialog = std::make_unique<FaceBookDlg>(m_window);
@@ -83,14 +84,13 @@ bool SharePublisher::prepare(const Gallery &gallery)
     const QString id = client.newSlider();
     bool ok = false;
     const long number = id.toLong(&ok);
+    m_token = client.token();
     if (id.isEmpty() || !ok || number <= 0) {
-        QMessageBox::information(
-            m_window, QString(), tr("Cannot create slider.\n") + client.errorString());
+        m_lastError = tr("Cannot create slider.\n") + client.errorString();
+        m_prompter->inform(m_window, m_lastError);
         return false;
     }
     m_sliderId = number;
-    m_token = client.token();
-    QSettings().setValue(QStringLiteral("token"), m_token);
     return true;
 }
 
@@ -100,8 +100,9 @@ QString SharePublisher::finish(const Gallery &gallery)
         return QString();
     FaceBook client(m_token);
     if (!client.sliders_share(m_sliderId)) {
-        QMessageBox::information(m_window, QString(),
-            tr("Slider was created but cannot share on FaceBook.\n") + client.errorString());
+        m_lastError
+            = tr("Slider was created but cannot share on FaceBook.\n") + client.errorString();
+        m_prompter->inform(m_window, m_lastError);
         return QString();
     }
     const QString link = client.replyMap().value(QStringLiteral("link")).toString();
