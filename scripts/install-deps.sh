@@ -20,6 +20,7 @@ test_packages=(
     wordpress mariadb-server
     chromium nodejs npm
     xvfb xauth xdotool
+    python3-flask gunicorn python3-pytest
 )
 
 demo_packages=(

@@ -1,5 +1,6 @@
 #include "app/cli.h"
 
+#include "app/sharecli.h"
 #include "core/appinfo.h"
 #include "core/catalogue.h"
 #include "core/gallery.h"
@@ -235,7 +236,11 @@ QString exportUsage()
         "      --ftps-fingerprint, or confirmed at the prompt on a terminal. A password on a\n"
         "      command line is visible to other local users: set LUMARAIL_FTP_PASSWORD instead\n"
         "      and leave it out of the URL. LUMARAIL_SSH_DIR names the folder with known_hosts\n"
-        "      and keys for SFTP (~/.ssh by default).\n");
+        "      and keys for SFTP (~/.ssh by default).\n"
+        "  lumarail export PROJECT.lumrp --type facebook [--service URL]\n"
+        "      Publish to a sharing service (--service, else LUMARAIL_SHARE_SERVICE, else the\n"
+        "      program's setting), authorising in the browser when the service asks, and\n"
+        "      print the shared slider's link. LUMARAIL_SHARE_TOKEN overrides the stored token.\n");
 }
 
 QString listUsage()
@@ -474,7 +479,7 @@ int commandExport(const QStringList &args)
 {
     const Options o = parse(args,
         { QStringLiteral("type"), QStringLiteral("out"), QStringLiteral("ftp"),
-            QStringLiteral("ftps-fingerprint") });
+            QStringLiteral("ftps-fingerprint"), QStringLiteral("service") });
     if (o.help) {
         out() << "Usage:\n" << exportUsage();
         return Ok;
@@ -501,10 +506,11 @@ int commandExport(const QStringList &args)
     if (o.values.contains(QStringLiteral("type"))) {
         const QString type = o.values.value(QStringLiteral("type")).last();
         static const QStringList types = { QStringLiteral("file"), QStringLiteral("wordpress"),
-            QStringLiteral("joomla"), QStringLiteral("ftp") };
+            QStringLiteral("joomla"), QStringLiteral("ftp"), QStringLiteral("facebook") };
         if (!types.contains(type))
             return usageError(
-                QStringLiteral("unknown type: %1 (file, wordpress, joomla or ftp)").arg(type));
+                QStringLiteral("unknown type: %1 (file, wordpress, joomla, ftp or facebook)")
+                    .arg(type));
         gallery.setProperty(QStringLiteral("PublishType"), type);
     }
     if (gallery.getProperty(QStringLiteral("PublishType")).toString().isEmpty())
@@ -523,6 +529,13 @@ int commandExport(const QStringList &args)
             publishType, gallery.getProperty(QStringLiteral("PublishIndex")).toString()));
     const bool ftp
         = gallery.getProperty(QStringLiteral("PublishType")).toString() == QLatin1String("ftp");
+    const bool shared = gallery.getProperty(QStringLiteral("PublishType")).toString()
+        == QLatin1String("facebook");
+    if (o.values.contains(QStringLiteral("service")) && !shared)
+        return usageError(QStringLiteral("--service goes with --type facebook"));
+    ShareRun share(o.values.value(QStringLiteral("service")).value(0), err());
+    if (shared && !share.configurationError().isEmpty())
+        return usageError(share.configurationError());
     const QString envPassword = qEnvironmentVariable("LUMARAIL_FTP_PASSWORD");
     if (o.values.contains(QStringLiteral("ftp"))) {
         if (!ftp)
@@ -579,10 +592,10 @@ int commandExport(const QStringList &args)
     if (ftp && gallery.getProperty(QStringLiteral("FtpServer")).toUrl().host().isEmpty())
         return usageError(
             QStringLiteral("an FTP export needs --ftp ftp://USER:PASSWORD@HOST:PORT/FOLDER"));
-    if (o.values.contains(QStringLiteral("out")) && !ftp)
+    if (o.values.contains(QStringLiteral("out")) && !ftp && !shared)
         gallery.setProperty(QStringLiteral("PublishPath"),
             QFileInfo(o.values.value(QStringLiteral("out")).last()).absoluteFilePath());
-    if (!ftp && gallery.getProperty(QStringLiteral("PublishPath")).toString().isEmpty())
+    if (!ftp && !shared && gallery.getProperty(QStringLiteral("PublishPath")).toString().isEmpty())
         return usageError(
             QStringLiteral("the project names no output folder; give one, for example: "
                            "lumarail export %1 --out %2")
@@ -600,6 +613,11 @@ int commandExport(const QStringList &args)
         return usageError(QStringLiteral("the project has no pictures"));
 
     GalleryExport run;
+    if (shared) {
+        if (const int status = share.createSlider(gallery))
+            return status;
+        run.publishFacebook(nullptr, share.token(), share.sliderId());
+    }
     struct sigaction action = {};
     action.sa_handler = onInterrupt;
     sigemptyset(&action.sa_mask);
@@ -630,6 +648,8 @@ int commandExport(const QStringList &args)
         err() << "lumarail: " << run.errorString() << "\n";
         return Failed;
     }
+    if (shared)
+        return share.share(out());
     if (ftp) {
         QUrl where = gallery.getProperty(QStringLiteral("FtpServer")).toUrl();
         where.setPassword(QString());

@@ -11,6 +11,8 @@
 #include "export/scriptwatchdog.h"
 #include "export/templatefilter.h"
 #include "export/templating.h"
+#include "net/facebook.h"
+#include "targets/facebookfilemanager.h"
 #include "targets/ftplocation.h"
 #include "targets/ftptarget.h"
 #include "targets/localfilemanager.h"
@@ -154,8 +156,17 @@ FileManagerPtr GalleryExport::createTarget(const QString &publishType, QString &
         return createFtpTarget(url, &m_cancel);
     }
     if (publishType == QLatin1String("facebook")) {
-        error = tr("Publishing to the sharing service is not available in this build.");
-        return FileManagerPtr();
+        const QUrl service = FaceBook::configuredService();
+        error = FaceBook::checkService(service);
+        if (!error.isEmpty())
+            return FileManagerPtr();
+        // The service gets the slider's own layout; the user's local folder names are none of
+        // its business.
+        m_outputRoot.clear();
+        auto *client = new FaceBook(m_serviceToken, service);
+        FileManagerPtr target(new FacebookFileManager(client, m_serviceSliderId));
+        client->setParent(target.data());
+        return target;
     }
     return FileManagerPtr(new LocalFileManager);
 }

@@ -8,7 +8,7 @@ import sys
 # Layer -> the layers whose headers it may include (itself included).
 ALLOWED = {
     "core": {"core"},
-    "net": {"net"},
+    "net": {"net", "core"},
     "targets": {"targets", "core", "net"},
     "export": {"export", "core", "net", "targets"},
     "htmleditor": {"htmleditor", "core", "export"},
