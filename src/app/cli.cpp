@@ -1,5 +1,6 @@
 #include "app/cli.h"
 
+#include "app/insertcommand.h"
 #include "core/appinfo.h"
 #include "core/catalogue.h"
 #include "core/gallery.h"
@@ -7,6 +8,7 @@
 #include "export/galleryexport.h"
 #include "targets/ftplocation.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -15,6 +17,7 @@
 #include <QUrl>
 
 #include <csignal>
+#include <memory>
 #include <cstdio>
 #include <unistd.h>
 
@@ -317,6 +320,11 @@ int commandExport(const QStringList &args)
     }
     if (gallery.getProperty(QStringLiteral("PublishType")).toString().isEmpty())
         gallery.setProperty(QStringLiteral("PublishType"), QStringLiteral("file"));
+    // An export never writes into the user's own page; only the insertion splices into it.
+    if (gallery.getProperty(QStringLiteral("PublishType")).toString() == QLatin1String("page"))
+        return usageError(QStringLiteral(
+            "this project publishes into an existing page: use lumarail insert PROJECT PAGE "
+            "--at SELECTOR (or --replace), or export it with --type file"));
     // A module's page is its folder's index.html, which the module manifest lists; the
     // properties dialog sets the same name for this type.
     if (gallery.getProperty(QStringLiteral("PublishType")).toString() == QLatin1String("joomla"))
@@ -418,11 +426,19 @@ QString usage()
         "  lumarail export PROJECT.lumrp --type ftp --ftp ftp://USER:PASSWORD@HOST:PORT/FOLDER\n"
         "      Publish to an FTP server. A password on a command line is visible to other\n"
         "      local users: set LUMARAIL_FTP_PASSWORD instead and leave it out of the URL.\n"
+        "  lumarail insert PROJECT.lumrp PAGE.html --at CSS_SELECTOR\n"
+        "               [--before|--after|--start|--end]\n"
+        "  lumarail insert PROJECT.lumrp PAGE.html --replace [N]\n"
+        "      Export the slider into PAGE_files/ next to the page and put it into the page:\n"
+        "      --at places it relative to the first element the selector matches (after it\n"
+        "      unless told otherwise); --replace puts it where this program's slider number N\n"
+        "      stood (the first one without N) and removes the old one with its files.\n"
+        "      The old page is kept as PAGE.html.bak; the page path is printed.\n"
         "  lumarail --help | --version\n"
         "\n"
-        "Exit status: 0 success, 1 the export or save failed, 2 bad arguments or an "
-        "unreadable\n"
-        "project, 130 interrupted (Ctrl-C cancels the export cleanly).\n"
+        "Exit status: 0 success, 1 the export or save failed, 2 bad arguments, an unreadable\n"
+        "project or page, or no place for the slider (nothing is changed then), 130\n"
+        "interrupted (Ctrl-C cancels the export cleanly).\n"
         "Environment: LUMARAIL_EXPORT_THREADS sets the number of picture workers,\n"
         "LUMARAIL_RESOURCES_DIR the resource folder.\n");
 }
@@ -432,7 +448,8 @@ bool wantsCommandLine(int argc, char *argv[])
     if (argc < 2)
         return false;
     const QByteArray first(argv[1]);
-    return first == "new" || first == "export" || first == "--help" || first == "-h"
+    return first == "new" || first == "export" || first == "insert" || first == "--help"
+        || first == "-h"
         || first == "--version";
 }
 
@@ -453,7 +470,13 @@ int run(int argc, char *argv[])
     qInstallMessageHandler(quietMessages);
     // Subcommands need no display; fonts and picture encoding still need a GUI platform.
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    // The page insertion lays the page out with a web page object, which needs the widget
+    // application (still on the offscreen platform); the other commands make do without.
+    std::unique_ptr<QGuiApplication> app;
+    if (qstrcmp(argv[1], "insert") == 0)
+        app = std::make_unique<QApplication>(argc, argv);
+    else
+        app = std::make_unique<QGuiApplication>(argc, argv);
     applyIdentity();
     QStringList args = QCoreApplication::arguments().mid(1);
     const QString command = args.takeFirst();
@@ -467,6 +490,8 @@ int run(int argc, char *argv[])
     }
     if (command == QLatin1String("new"))
         return commandNew(args);
+    if (command == QLatin1String("insert"))
+        return commandInsert(args);
     return commandExport(args);
 }
 

@@ -258,10 +258,7 @@ bool FileProcessor::processFile(const DestFile &file)
             codec = QTextCodec::codecForName("UTF-8");
         QString text;
         for (const SourceFile &source : file.sources) {
-            QString path = source.path;
-            if (publishType == QLatin1String("page") && endsWithHtml(source.path))
-                path = parameter("PublishFileName");
-            path = resolve(path);
+            const QString path = resolve(source.path);
             if (!QFileInfo(path).isFile()) {
                 m_errorString = fileError(tr("File not found"), source.path);
                 return false;
@@ -291,9 +288,8 @@ bool FileProcessor::processFile(const DestFile &file)
         bytes = encoder.fromUnicode(text);
     }
 
-    QString finalPath = full;
-    if (publishType == QLatin1String("page") && endsWithHtml(destination))
-        finalPath = parameter("PublishFileName");
+    // The user's page itself is never written here: the page insertion splices the slider in.
+    const QString finalPath = full;
     if (publishType == QLatin1String("wordpress")
         && destination.endsWith(QStringLiteral("index.html"), Qt::CaseInsensitive))
         return true;

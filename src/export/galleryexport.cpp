@@ -44,6 +44,8 @@ QString GalleryExport::evalScript(QScriptEngine *engine, const QString &fileName
 void GalleryExport::prepare(const Gallery *gallery)
 {
     m_snapshot = ExportSnapshot::take(*gallery);
+    for (auto it = m_overrides.cbegin(); it != m_overrides.cend(); ++it)
+        m_snapshot.settings.insert(it.key(), it.value());
     m_failed = false;
     m_succeeded = false;
     m_cancel = false;

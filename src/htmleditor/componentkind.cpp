@@ -123,14 +123,17 @@ QStringList insertableTags()
     return { QStringLiteral("BODY"), QStringLiteral("CENTER"), QStringLiteral("DIV"),
         QStringLiteral("H1"), QStringLiteral("H2"), QStringLiteral("H3"), QStringLiteral("H4"),
         QStringLiteral("H5"), QStringLiteral("H6"), QStringLiteral("LI"), QStringLiteral("P"),
-        QStringLiteral("TD"), QStringLiteral("TH") };
+        QStringLiteral("TD"), QStringLiteral("TH"),
+        // The sectioning elements of today's pages hold content as a division does.
+        QStringLiteral("SECTION"), QStringLiteral("ARTICLE"), QStringLiteral("MAIN"),
+        QStringLiteral("ASIDE"), QStringLiteral("HEADER"), QStringLiteral("FOOTER") };
 }
 
 QStringList libraryScriptPatterns()
 {
     // jQuery itself in its usual file names ("jquery.js", "jquery.min.js",
     // "jquery-3.7.1.min.js"), never its plug-ins or jQuery UI, which pages load next to it.
-    return { QStringLiteral("\\bjquery(-[0-9][0-9.]*)?(\\.slim)?(\\.min)?\\.js"),
+    return { QStringLiteral("\\bjquery(?:-[0-9][0-9.]*)?(?:\\.slim)?(?:\\.min)?\\.js"),
         QStringLiteral("\\bprototype\\.js"), QStringLiteral("\\bmootools\\.js"),
         QStringLiteral("\\bswfobject\\.js") };
 }

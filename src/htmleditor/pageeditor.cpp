@@ -630,6 +630,24 @@ int PageEditor::insert(int mark, Placement placement)
 {
     if (!canInsert(mark, placement))
         return -1;
+    return insertUnchecked(mark, placement);
+}
+
+int PageEditor::replace(int mark)
+{
+    // The old slider's place is good for the new one whatever element holds it.
+    if (!canDelete(mark) || mark == m_inserted || hasInserted() || m_nodes.at(mark).start < 0)
+        return -1;
+    const int newMark = insertUnchecked(mark, After);
+    if (newMark < 0)
+        return -1;
+    m_nodes[newMark].start = m_nodes.at(mark).start;
+    remove(mark);
+    return newMark;
+}
+
+int PageEditor::insertUnchecked(int mark, Placement placement)
+{
     const Node target = m_nodes.at(mark);
     const int newMark = m_nodes.size();
     const QString markup = m_kinds.at(m_kind).makePlaceholder(newNumber(), newMark);
@@ -815,8 +833,8 @@ void PageEditor::libraryScriptEdits(const QString &text, const QList<PageSource:
         from = t.end;
     }
     for (const QString &pattern : libraryScriptPatterns()) {
-        const QRegularExpression re(QStringLiteral("<(!--)?script\\b[^<>]*") + pattern
-                + QStringLiteral("[^<>]*>\\s*</script\\s*(--)?>"),
+        const QRegularExpression re(QStringLiteral("<(?<open>!--)?script\\b[^<>]*") + pattern
+                + QStringLiteral("[^<>]*>\\s*</script\\s*(?<close>--)?>"),
             QRegularExpression::CaseInsensitiveOption);
         bool first = true;
         auto it = re.globalMatch(text.left(limit));
@@ -824,7 +842,8 @@ void PageEditor::libraryScriptEdits(const QString &text, const QList<PageSource:
             const auto m = it.next();
             const int s = m.capturedStart();
             const int e = m.capturedEnd();
-            const bool commented = !m.captured(1).isEmpty() && !m.captured(2).isEmpty();
+            const bool commented = !m.captured(QStringLiteral("open")).isEmpty()
+                && !m.captured(QStringLiteral("close")).isEmpty();
             bool inComment = false;
             for (const auto &c : qAsConst(comments)) {
                 if (s > c.first && s < c.second)

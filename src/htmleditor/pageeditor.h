@@ -85,6 +85,8 @@ public:
     // Places the new slider's stand-in; the mark of its node, -1 when it could not be placed.
     int insert(int mark, Placement placement);
     bool remove(int mark);
+    // Puts the new slider where a component stands and removes that component.
+    int replace(int mark);
     // Forgets every change and loads the page again.
     void undo();
     bool hasInserted() const { return m_inserted >= 0; }
@@ -114,6 +116,7 @@ private:
     };
 
     void onLoadFinished(bool ok);
+    int insertUnchecked(int mark, Placement placement);
     void buildTree();
     bool addDomNode(const QWebElement &element, int parent, int &offset);
     int scanComponent(const QWebElement &element) const;

@@ -82,6 +82,7 @@ bool PageSource::loadBytes(const QByteArray &bytes)
             name.clear();
     }
     QTextCodec *codec = name.isEmpty() ? nullptr : QTextCodec::codecForName(name);
+    m_declared = codec != nullptr;
     // A page declaring ISO-8859-1 is read as windows-1252 by every browser.
     if (codec && codec->mibEnum() == 4)
         codec = QTextCodec::codecForName("windows-1252");
@@ -153,14 +154,14 @@ QByteArray PageSource::encode(const QString &text) const
         const QChar c = lines.at(i);
         if (c.isHighSurrogate() && i + 1 < lines.size() && lines.at(i + 1).isLowSurrogate()) {
             const QString pair = lines.mid(i, 2);
-            if (codec->canEncode(pair))
+            if (codec->canEncode(pair) && m_declared)
                 safe += pair;
             else
                 safe += QStringLiteral("&#%1;").arg(QChar::surrogateToUcs4(c, lines.at(i + 1)));
             ++i;
             continue;
         }
-        if (codec->canEncode(c))
+        if (codec->canEncode(c) && (m_declared || c.unicode() < 0x80))
             safe += c;
         else
             safe += QStringLiteral("&#%1;").arg(c.unicode());

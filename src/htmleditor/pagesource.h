@@ -34,13 +34,16 @@ public:
     const QString &text() const { return m_text; }
     QString codecName() const { return m_codecName; }
     bool hasByteOrderMark() const { return m_bomLength > 0; }
+    // Whether a byte-order mark or the page itself names its encoding.
+    bool isDeclared() const { return m_declared; }
     bool usesCrLf() const { return m_crlf; }
     QString errorString() const { return m_errorString; }
 
     // Byte offset of a character offset (0 ... text().size()).
     int byteOffset(int charOffset) const;
     // The inserted text in the page's encoding and line endings; characters the encoding
-    // cannot hold become character references.
+    // cannot hold become character references, and so does everything beyond ASCII in a page
+    // that does not say how it is encoded (a browser may guess another encoding than ours).
     QByteArray encode(const QString &text) const;
     // The page with the edits applied. Overlapping removals are joined; an insertion inside a
     // removed range goes to the range's start.
@@ -57,6 +60,7 @@ private:
     QVector<int> m_offsets; // byte offset of each character, plus one past the end
     QString m_codecName;
     int m_bomLength = 0;
+    bool m_declared = false;
     bool m_crlf = false;
     QString m_errorString;
 };
