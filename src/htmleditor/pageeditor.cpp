@@ -925,8 +925,10 @@ int PageEditor::save(const QString &body, const QString &head)
     const QString &text = m_source.text();
     QList<PageSource::Edit> edits;
     for (const Deleted &d : qAsConst(m_deleted)) {
+        // The markup an export brings ends with a line break; it goes with the slider.
         if (d.node.start >= 0 && d.node.end > d.node.start)
-            edits.append(PageSource::Edit { d.node.start, d.node.end, QString() });
+            edits.append(
+                PageSource::Edit { d.node.start, withLineBreak(text, d.node.end), QString() });
         headBlockEdits(text, d, edits);
     }
     if (hasInserted()) {

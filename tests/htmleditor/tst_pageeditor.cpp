@@ -425,7 +425,8 @@ void TestPageEditor::deleteRemovesOnlyItsOwnFiles()
     QVERIFY(page.contains("lumrow2") && page.contains("lumr_engine2/style.css"));
     const QString &text = editor.source().text();
     QString rebuilt = text;
-    rebuilt.remove(slider.start, slider.end - slider.start);
+    QCOMPARE(text.at(slider.end), QLatin1Char('\n'));
+    rebuilt.remove(slider.start, slider.end + 1 - slider.start);
     const int headStart = rebuilt.indexOf(QLatin1String("<!-- Start Lumarail HEAD"));
     const int headEnd = rebuilt.indexOf(QLatin1String("<!-- End Lumarail HEAD section -->\n")) + 35;
     rebuilt.remove(headStart, headEnd - headStart);
@@ -485,7 +486,7 @@ void TestPageEditor::insertAfterDeletedSliderTakesItsPlace()
     QCOMPARE(other.save(Body, Head), 0);
     const QString replaced = QString::fromUtf8(readAll(second));
     QVERIFY(replaced.contains(QLatin1String("<p id=\"between\">Between the sliders.</p>\n") + body
-        + QLatin1String("\n<p id=\"last\">")));
+        + QLatin1String("<p id=\"last\">")));
     QVERIFY(!replaced.contains(QLatin1String("lumrow2")));
 }
 
