@@ -129,8 +129,25 @@ QString placementName(PageEditor::Placement placement)
 
 } // namespace
 
+QString insertUsage()
+{
+    return QStringLiteral(
+        "  lumarail insert PROJECT.lumrp PAGE.html --at CSS_SELECTOR\n"
+        "               [--before|--after|--start|--end]\n"
+        "  lumarail insert PROJECT.lumrp PAGE.html --replace [N]\n"
+        "      Export the slider into PAGE_files/ next to the page and put it into the page:\n"
+        "      --at places it relative to the first element the selector matches (after it\n"
+        "      unless told otherwise); --replace puts it where this program's slider number N\n"
+        "      stood (the first one without N) and removes the old one with its files.\n"
+        "      The old page is kept as PAGE.html.bak; the page path is printed.\n");
+}
+
 int commandInsert(const QStringList &args)
 {
+    if (args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"))) {
+        QTextStream(stdout) << "Usage:\n" << insertUsage();
+        return Ok;
+    }
     const InsertOptions o = parseInsert(args);
     if (!o.error.isEmpty())
         return fail(Usage, o.error);

@@ -9,6 +9,7 @@ namespace Cli {
 // --replace [N])": exports the slider into the page's folder and splices it into the page with
 // the wizard's own code. Needs a QApplication (the page is laid out by a web page object).
 int commandInsert(const QStringList &args);
+QString insertUsage();
 
 } // namespace Cli
 } // namespace Lumarail

@@ -167,10 +167,17 @@ void TestInsertCommand::exportOfPageProjectPointsToInsert()
     QTemporaryDir site;
     const QString page = copyPage(site, QStringLiteral("crlf.html"));
     const QByteArray original = readAll(page);
-    const QString proj = project({ QStringLiteral("--set"), QStringLiteral("PublishType=page"),
-        QStringLiteral("--set"), QStringLiteral("PublishFileName=") + page, QStringLiteral("--set"),
-        QStringLiteral("PublishPath=") + site.path(), QStringLiteral("--set"),
-        QStringLiteral("PublishIndex=crlf.html") });
+    const QString proj = project();
+    QVERIFY(!proj.isEmpty());
+    // The window's properties dialog chooses this method; the file records it.
+    QByteArray xml = readAll(proj);
+    QVERIFY(xml.contains("</PublishPreview>"));
+    xml.replace("</PublishPreview>",
+        "</PublishPreview><PublishType>page</PublishType><PublishFileName>" + page.toUtf8()
+            + "</PublishFileName>");
+    xml.replace("<PublishPath></PublishPath>", "<PublishPath>" + site.path().toUtf8() + "</PublishPath>");
+    xml.replace("<PublishIndex>lumarail.html</PublishIndex>", "<PublishIndex>crlf.html</PublishIndex>");
+    writeAll(proj, xml);
     QVERIFY(!proj.isEmpty());
     const Result r = run({ QStringLiteral("export"), proj });
     QCOMPARE(r.code, 2);
