@@ -50,12 +50,15 @@ after(async () => {
     await context?.close();
 });
 
-// The saved page without the blocks the insertion added (bytes kept as latin1 text).
-function withoutSlider(bytes) {
-    const text = bytes.toString('latin1');
-    return text
-        .replace(/<!-- Start \S+ BODY section -->[\s\S]*?<!-- End \S+ BODY section -->\r?\n/, '')
-        .replace(/<!-- Start \S+ HEAD section -->[\s\S]*?<!-- End \S+ HEAD section -->\r?\n/, '');
+// The saved page without the two blocks the insertion added for slider `number` (bytes kept
+// as latin1 text).
+function withoutSlider(bytes, number) {
+    let text = bytes.toString('latin1');
+    for (const [section, mark] of [['BODY', `lumrow${number} `], ['HEAD', `lumr_engine${number}/`]]) {
+        const block = new RegExp(`<!-- Start \\S+ ${section} section -->[\\s\\S]*?<!-- End \\S+ ${section} section -->\\r?\\n`, 'g');
+        text = text.replace(block, found => (found.includes(mark) ? '' : found));
+    }
+    return text;
 }
 
 describe('inserting into existing pages', () => {
@@ -81,7 +84,7 @@ describe('inserting into existing pages', () => {
                 expected = expected.replace('<script src="lib/jquery.min.js"></script>',
                     '<!--script src="lib/jquery.min.js"></script-->');
             }
-            assert.equal(withoutSlider(saved), expected, 'outside the slider the page is unchanged');
+            assert.equal(withoutSlider(saved, number), expected, 'outside the slider the page is unchanged');
             if (original.includes('\r\n'))
                 assert.equal(saved.toString('latin1').split('\n').length - 1, saved.toString('latin1').split('\r\n').length - 1);
 
