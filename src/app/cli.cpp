@@ -20,9 +20,9 @@
 
 #include <algorithm>
 #include <csignal>
-#include <memory>
 #include <cstdio>
 #include <limits>
+#include <memory>
 #include <unistd.h>
 
 namespace Lumarail {

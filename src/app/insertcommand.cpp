@@ -183,8 +183,7 @@ int commandInsert(const QStringList &args)
         if (editor.insert(mark, o.placement) < 0)
             return fail(Usage,
                 QStringLiteral("a slider cannot go %1 the element %2 that \"%3\" matches")
-                    .arg(placementName(o.placement), editor.node(mark)->tag.toLower(),
-                        o.selector));
+                    .arg(placementName(o.placement), editor.node(mark)->tag.toLower(), o.selector));
     } else {
         const QList<int> sliders = editor.components();
         int old = -1;

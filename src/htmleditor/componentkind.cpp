@@ -30,8 +30,8 @@ QRegularExpression classRegExp(const QString &pattern)
     QStringList parts = pattern.split(QStringLiteral("$SUFFIX$"));
     for (QString &part : parts)
         part = QRegularExpression::escape(part);
-    return QRegularExpression(QLatin1Char('^') + parts.join(QStringLiteral("([0-9]*)"))
-            + QLatin1Char('$'),
+    return QRegularExpression(
+        QLatin1Char('^') + parts.join(QStringLiteral("([0-9]*)")) + QLatin1Char('$'),
         QRegularExpression::CaseInsensitiveOption);
 }
 
@@ -47,8 +47,8 @@ QString ComponentKind::suffixFromClass(const QString &classAttribute) const
     if (classPattern.isEmpty())
         return QString();
     const QRegularExpression re = classRegExp(classPattern);
-    const QStringList classes = classAttribute.split(
-        QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    const QStringList classes
+        = classAttribute.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
     for (const QString &cls : classes) {
         const auto m = re.match(cls);
         if (m.hasMatch())
@@ -62,13 +62,14 @@ bool ComponentKind::fits(const QWebElement &element) const
     if (element.tagName().compare(tag, Qt::CaseInsensitive) != 0)
         return false;
     if (!idPrefix.isEmpty()) {
-        const QRegularExpression re(QLatin1Char('^') + QRegularExpression::escape(idPrefix)
-                + QStringLiteral("[0-9]*"),
+        const QRegularExpression re(
+            QLatin1Char('^') + QRegularExpression::escape(idPrefix) + QStringLiteral("[0-9]*"),
             QRegularExpression::CaseInsensitiveOption);
         if (!re.match(element.attribute(QStringLiteral("id"))).hasMatch())
             return false;
     }
-    if (!classPattern.isEmpty() && suffixFromClass(element.attribute(QStringLiteral("class"))).isNull())
+    if (!classPattern.isEmpty()
+        && suffixFromClass(element.attribute(QStringLiteral("class"))).isNull())
         return false;
     return true;
 }

@@ -25,8 +25,8 @@ namespace Lumarail {
 
 namespace {
 
-QToolButton *makeButton(QWidget *parent, const char *name, const QString &text,
-    const QString &toolTip)
+QToolButton *makeButton(
+    QWidget *parent, const char *name, const QString &text, const QString &toolTip)
 {
     auto *button = new QToolButton(parent);
     button->setObjectName(QLatin1String(name));
@@ -56,8 +56,8 @@ HtmlInserter::HtmlInserter(QWidget *parent)
         tr("Insert slider before the selected element"));
     m_after = makeButton(toolBar, "toolButton_InsertAfter", tr("After"),
         tr("Insert slider after the selected element"));
-    m_delete = makeButton(
-        toolBar, "toolButton_Delete", tr("Delete"), tr("Delete selected element"));
+    m_delete
+        = makeButton(toolBar, "toolButton_Delete", tr("Delete"), tr("Delete selected element"));
     m_undo = makeButton(toolBar, "toolButton_Undo", tr("Undo"), tr("Revert last action"));
     m_color = new QLabel(toolBar);
     m_color->setObjectName(QStringLiteral("labelColor"));
@@ -66,8 +66,8 @@ HtmlInserter::HtmlInserter(QWidget *parent)
     m_color->setMaximumSize(18, 15);
     m_publish = makeButton(toolBar, "toolButton_Publish", tr("Save"), tr("Save changes to page"));
     m_cancel = makeButton(toolBar, "toolButton_Cancel", tr("Cancel"), tr("Cancel changes"));
-    for (QWidget *w : std::initializer_list<QWidget *> { m_prepend, m_append, m_before, m_after,
-             m_delete, m_undo })
+    for (QWidget *w : std::initializer_list<QWidget *> {
+             m_prepend, m_append, m_before, m_after, m_delete, m_undo })
         toolBar->addWidget(w);
     toolBar->addSeparator();
     toolBar->addWidget(m_color);
@@ -122,12 +122,14 @@ HtmlInserter::HtmlInserter(QWidget *parent)
     connect(m_cancel, &QToolButton::clicked, this, &HtmlInserter::reject);
     connect(this, &QDialog::rejected, this, &HtmlInserter::onClose);
     connect(m_tree, &QTreeWidget::currentItemChanged, this, &HtmlInserter::currentItemChanged);
-    connect(m_tree, &QTreeWidget::itemExpanded, this, [this] { m_tree->resizeColumnToContents(0); });
+    connect(
+        m_tree, &QTreeWidget::itemExpanded, this, [this] { m_tree->resizeColumnToContents(0); });
     connect(m_editor, &PageEditor::loaded, this, &HtmlInserter::loadFinished);
 
     m_view->installEventFilter(this);
     m_color->installEventFilter(this);
-    m_color->setStyleSheet(QStringLiteral("background: %1;").arg(m_editor->selectionColor().name()));
+    m_color->setStyleSheet(
+        QStringLiteral("background: %1;").arg(m_editor->selectionColor().name()));
     for (QToolButton *b : { m_prepend, m_append, m_before, m_after, m_delete, m_publish })
         b->setEnabled(false);
     m_deleteAction->setEnabled(false);

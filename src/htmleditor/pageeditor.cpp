@@ -174,7 +174,8 @@ QRegularExpression referenceRegExp(const QStringList &paths)
     QStringList escaped;
     for (const QString &p : paths)
         escaped.append(QRegularExpression::escape(p));
-    return QRegularExpression(QStringLiteral("(%1)(?=[/\"'?#\\s>)]|$)").arg(escaped.join(QLatin1Char('|'))),
+    return QRegularExpression(
+        QStringLiteral("(%1)(?=[/\"'?#\\s>)]|$)").arg(escaped.join(QLatin1Char('|'))),
         QRegularExpression::CaseInsensitiveOption);
 }
 
@@ -305,15 +306,16 @@ void PageEditor::onLoadFinished(bool ok)
 void PageEditor::buildTree()
 {
     m_nodes.clear();
-    const QWebElement body = m_page->mainFrame()->documentElement().findFirst(QStringLiteral("body"));
+    const QWebElement body
+        = m_page->mainFrame()->documentElement().findFirst(QStringLiteral("body"));
     if (body.isNull())
         return;
     int offset = 0;
     const QString &text = m_source.text();
     // Without a body tag the body's content starts after the head.
     if (findOpeningTag(text, 0, QStringLiteral("BODY")).pos < 0) {
-        const QRegularExpression headEndRe(QStringLiteral("</head\\s*>"),
-            QRegularExpression::CaseInsensitiveOption);
+        const QRegularExpression headEndRe(
+            QStringLiteral("</head\\s*>"), QRegularExpression::CaseInsensitiveOption);
         const auto m = headEndRe.match(text);
         if (m.hasMatch())
             offset = m.capturedEnd();
@@ -441,7 +443,8 @@ void PageEditor::absorbAfterComponents(int mark)
             p.replace(QStringLiteral("$SUFFIX$"), child.suffix);
             patterns.append(p);
         }
-        const QRegularExpression own(QStringLiteral("(%1)(?=[/\"'?#\\s>]|$)").arg(patterns.join(QLatin1Char('|'))),
+        const QRegularExpression own(
+            QStringLiteral("(%1)(?=[/\"'?#\\s>]|$)").arg(patterns.join(QLatin1Char('|'))),
             QRegularExpression::CaseInsensitiveOption);
         // Scripts of the slider's own folders that directly follow it belong to it; the first
         // element that is not one of them ends the run, so nothing of the user's is taken.
@@ -453,7 +456,8 @@ void PageEditor::absorbAfterComponents(int mark)
                 belongs = own.match(el.attribute(QStringLiteral("src"))).hasMatch();
             else
                 belongs = k.containsElement(el);
-            if (!belongs || next.start < 0 || next.end < 0 || !onlySpace(text, child.end, next.start))
+            if (!belongs || next.start < 0 || next.end < 0
+                || !onlySpace(text, child.end, next.start))
                 break;
             child.end = next.end;
             next.removed = true;
@@ -587,8 +591,10 @@ void PageEditor::select(int mark)
     m_selectedElement = element(m_selected);
     if (m_selectedElement.isNull())
         return;
-    for (const char *name : { "outline-style", "outline-width", "outline-color", "background-color" })
-        m_savedStyles.append(m_selectedElement.styleProperty(QLatin1String(name), QWebElement::InlineStyle));
+    for (const char *name :
+        { "outline-style", "outline-width", "outline-color", "background-color" })
+        m_savedStyles.append(
+            m_selectedElement.styleProperty(QLatin1String(name), QWebElement::InlineStyle));
     highlight(m_selectedElement);
 }
 
@@ -605,7 +611,8 @@ bool PageEditor::canInsert(int mark, Placement placement) const
     if (!n || hasInserted() || !m_loaded)
         return false;
     if (placement == Start || placement == End) {
-        if (!insertableTags().contains(n->tag) || indivisibleTags().contains(n->tag) || n->kind >= 0)
+        if (!insertableTags().contains(n->tag) || indivisibleTags().contains(n->tag)
+            || n->kind >= 0)
             return false;
         return placement == Start ? n->startEnd >= 0 : n->closeStart >= 0;
     }
@@ -773,7 +780,8 @@ void PageEditor::headBlockEdits(
     const int limit = headEnd(text);
     if (limit < 0)
         return;
-    const QRegularExpression ref = referenceRegExp(filePaths(m_kinds.at(deleted.node.kind), deleted.node.suffix));
+    const QRegularExpression ref
+        = referenceRegExp(filePaths(m_kinds.at(deleted.node.kind), deleted.node.suffix));
     // The head block an export adds is framed by two marker comments.
     static const QRegularExpression block(
         QStringLiteral("<!-- Start \\S+ HEAD section -->.*?<!-- End \\S+ HEAD section -->"),
@@ -783,7 +791,8 @@ void PageEditor::headBlockEdits(
     while (it.hasNext()) {
         const auto m = it.next();
         if (ref.match(m.captured()).hasMatch()) {
-            edits.append(PageSource::Edit { int(m.capturedStart()), withLineBreak(text, m.capturedEnd()), QString() });
+            edits.append(PageSource::Edit {
+                int(m.capturedStart()), withLineBreak(text, m.capturedEnd()), QString() });
             found = true;
         }
     }
@@ -802,7 +811,9 @@ void PageEditor::headBlockEdits(
             end = closing.pos == close ? closing.end : close;
         }
         from = end;
-        if (t.closing || !(t.comment || t.name == QLatin1String("LINK") || t.name == QLatin1String("SCRIPT") || t.name == QLatin1String("STYLE")))
+        if (t.closing
+            || !(t.comment || t.name == QLatin1String("LINK") || t.name == QLatin1String("SCRIPT")
+                || t.name == QLatin1String("STYLE")))
             continue;
         if (ref.match(text.mid(t.pos, end - t.pos)).hasMatch())
             edits.append(PageSource::Edit { t.pos, withLineBreak(text, end), QString() });
@@ -967,14 +978,15 @@ int PageEditor::save(const QString &body, const QString &head)
     // The backup is a copy, and the page is replaced only by a complete new file: whatever
     // fails, the old page stays in place.
     QSaveFile backup(backupPath());
-    if (!backup.open(QIODevice::WriteOnly) || backup.write(m_source.bytes()) != m_source.bytes().size()
-        || !backup.commit()) {
+    if (!backup.open(QIODevice::WriteOnly)
+        || backup.write(m_source.bytes()) != m_source.bytes().size() || !backup.commit()) {
         m_errorString = tr("Can't write the backup %1: %2").arg(backupPath(), backup.errorString());
         return -2;
     }
     QSaveFile out(m_path);
     if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
-        m_errorString = tr("Can't open file %1.").arg(m_path) + QLatin1Char('\n') + out.errorString();
+        m_errorString
+            = tr("Can't open file %1.").arg(m_path) + QLatin1Char('\n') + out.errorString();
         return -2;
     }
     for (const Deleted &d : qAsConst(m_deleted))

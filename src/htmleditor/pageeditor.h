@@ -126,8 +126,8 @@ private:
     void deselect();
     void highlight(QWebElement element);
     int headEnd(const QString &text) const;
-    void headBlockEdits(const QString &text, const Deleted &deleted,
-        QList<PageSource::Edit> &edits) const;
+    void headBlockEdits(
+        const QString &text, const Deleted &deleted, QList<PageSource::Edit> &edits) const;
     void libraryScriptEdits(const QString &text, const QList<PageSource::Edit> &removals,
         QList<PageSource::Edit> &edits) const;
     QStringList filePaths(const ComponentKind &kind, const QString &suffix) const;

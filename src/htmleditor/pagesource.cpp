@@ -27,8 +27,8 @@ QByteArray PageSource::declaredCharset(const QByteArray &bytes)
     const int end = head.toLower().indexOf("</head");
     if (end >= 0)
         head.truncate(end);
-    static const QRegularExpression meta(QStringLiteral("<meta\\b[^>]*>"),
-        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression meta(
+        QStringLiteral("<meta\\b[^>]*>"), QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression charset(
         QStringLiteral("charset\\s*=\\s*[\"']?\\s*([A-Za-z0-9._:-]+)"),
         QRegularExpression::CaseInsensitiveOption);

@@ -1,6 +1,5 @@
 #include "htmleditor/htmlinserter.h"
 #include "htmleditor/pageeditor.h"
-
 #include "pagefixture.h"
 
 #include <QAction>
@@ -120,7 +119,9 @@ void TestHtmlInserter::buttonsFollowTheSelection()
 
     HtmlInserter plain;
     int none = 42;
-    QCOMPARE(drive(plain, path, &none, [](HtmlInserter &w) { button(w, "toolButton_Cancel")->click(); }), -1);
+    QCOMPARE(
+        drive(plain, path, &none, [](HtmlInserter &w) { button(w, "toolButton_Cancel")->click(); }),
+        -1);
     QCOMPARE(none, -1);
 }
 
@@ -136,12 +137,15 @@ void TestHtmlInserter::saveGivesTheNewNumber()
     });
     QCOMPARE(code, 0);
     QCOMPARE(result, 3);
-    QCOMPARE(wizard.savePage(QStringLiteral("<div class=\"lumrow$SUFFIX$\">new</div>"),
-                 QStringLiteral("<link rel=\"stylesheet\" href=\"$PAGE$_files/lumr_engine$SUFFIX$/style.css\">")),
+    QCOMPARE(
+        wizard.savePage(QStringLiteral("<div class=\"lumrow$SUFFIX$\">new</div>"),
+            QStringLiteral(
+                "<link rel=\"stylesheet\" href=\"$PAGE$_files/lumr_engine$SUFFIX$/style.css\">")),
         0);
     const QByteArray page = readAll(path);
     QVERIFY(page.contains("Between the sliders.</p><div class=\"lumrow3\">new</div>"));
-    QVERIFY(page.contains("<link rel=\"stylesheet\" href=\"two-sliders_files/lumr_engine3/style.css\"></head>"));
+    QVERIFY(page.contains(
+        "<link rel=\"stylesheet\" href=\"two-sliders_files/lumr_engine3/style.css\"></head>"));
     QCOMPARE(result, 3);
 }
 
@@ -179,7 +183,8 @@ void TestHtmlInserter::clickInThePageSelectsInTheTree()
         QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(300, 200));
         QTreeWidgetItem *current = w.tree()->currentItem();
         QVERIFY(current);
-        QCOMPARE(current->data(0, HtmlInserter::MarkRole).toInt(), w.editor()->markForSelector(QStringLiteral("#big")));
+        QCOMPARE(current->data(0, HtmlInserter::MarkRole).toInt(),
+            w.editor()->markForSelector(QStringLiteral("#big")));
         QCOMPARE(w.editor()->selected(), w.editor()->markForSelector(QStringLiteral("#big")));
     });
 }
@@ -188,7 +193,9 @@ void TestHtmlInserter::unknownKindIsRefused()
 {
     HtmlInserter wizard;
     int result = 0;
-    QCOMPARE(wizard.pagePreInsert(QStringLiteral("Nothing"), copyPage(m_dir, QStringLiteral("crlf.html")), &result), -3);
+    QCOMPARE(wizard.pagePreInsert(
+                 QStringLiteral("Nothing"), copyPage(m_dir, QStringLiteral("crlf.html")), &result),
+        -3);
     QVERIFY(!wizard.isVisible());
 }
 

@@ -66,9 +66,11 @@ void TestInsertCommand::initTestCase()
 // Takes the block between two marker comments (and the line break after it) out of a page.
 static bool takeBlock(QByteArray &page, const QString &section, const QString &lineEnd)
 {
-    const QRegularExpression block(QStringLiteral("<!-- Start \\S+ %1 section -->.*<!-- End \\S+ %1 section -->%2")
-                                       .arg(section, lineEnd),
-        QRegularExpression::DotMatchesEverythingOption | QRegularExpression::InvertedGreedinessOption);
+    const QRegularExpression block(
+        QStringLiteral("<!-- Start \\S+ %1 section -->.*<!-- End \\S+ %1 section -->%2")
+            .arg(section, lineEnd),
+        QRegularExpression::DotMatchesEverythingOption
+            | QRegularExpression::InvertedGreedinessOption);
     const auto m = block.match(QString::fromLatin1(page));
     if (!m.hasMatch())
         return false;
@@ -84,14 +86,15 @@ void TestInsertCommand::insertThenReplace()
     const QString page = copyPage(site, QStringLiteral("crlf.html"));
     const QByteArray original = readAll(page);
 
-    Result r = run({ QStringLiteral("insert"), proj, page, QStringLiteral("--at"), QStringLiteral("#target") });
+    Result r = run({ QStringLiteral("insert"), proj, page, QStringLiteral("--at"),
+        QStringLiteral("#target") });
     QVERIFY2(r.code == 0, qPrintable(r.err));
     QCOMPARE(r.out.trimmed(), page);
     QCOMPARE(readAll(page + QStringLiteral(".bak")), original);
     QByteArray saved = readAll(page);
     QVERIFY(saved.contains("class=\"lumrow1 "));
-    QVERIFY(QString::fromUtf8(saved).contains(
-        QRegularExpression(QStringLiteral("\\r\\n</div><!-- Start \\S+ BODY section -->\\r\\n<div class=\"lumrow1 "))));
+    QVERIFY(QString::fromUtf8(saved).contains(QRegularExpression(QStringLiteral(
+        "\\r\\n</div><!-- Start \\S+ BODY section -->\\r\\n<div class=\"lumrow1 "))));
     // Every line the slider brought ends as the page's lines do.
     QCOMPARE(saved.count('\n'), saved.count("\r\n"));
     const QString files = site.path() + QStringLiteral("/crlf_files/");
@@ -134,8 +137,8 @@ void TestInsertCommand::refusesAndChangesNothing_data()
         << "crlf.html" << QStringList { "--replace" } << "no slider to replace";
     QTest::newRow("no slider of that number")
         << "two-sliders.html" << QStringList { "--replace", "7" } << "no slider number 7";
-    QTest::newRow("page missing")
-        << "missing.html" << QStringList { "--at", "body" } << "cannot read the page";
+    QTest::newRow("page missing") << "missing.html" << QStringList { "--at", "body" }
+                                  << "cannot read the page";
     QTest::newRow("both ways at once")
         << "crlf.html" << QStringList { "--at", "body", "--replace" } << "either --at";
     QTest::newRow("two placements")
@@ -175,8 +178,10 @@ void TestInsertCommand::exportOfPageProjectPointsToInsert()
     xml.replace("</PublishPreview>",
         "</PublishPreview><PublishType>page</PublishType><PublishFileName>" + page.toUtf8()
             + "</PublishFileName>");
-    xml.replace("<PublishPath></PublishPath>", "<PublishPath>" + site.path().toUtf8() + "</PublishPath>");
-    xml.replace("<PublishIndex>lumarail.html</PublishIndex>", "<PublishIndex>crlf.html</PublishIndex>");
+    xml.replace(
+        "<PublishPath></PublishPath>", "<PublishPath>" + site.path().toUtf8() + "</PublishPath>");
+    xml.replace(
+        "<PublishIndex>lumarail.html</PublishIndex>", "<PublishIndex>crlf.html</PublishIndex>");
     writeAll(proj, xml);
     QVERIFY(!proj.isEmpty());
     const Result r = run({ QStringLiteral("export"), proj });
@@ -184,7 +189,8 @@ void TestInsertCommand::exportOfPageProjectPointsToInsert()
     QVERIFY2(r.err.contains(QLatin1String("lumarail insert")), qPrintable(r.err));
     QCOMPARE(readAll(page), original);
     const Result help = run({ QStringLiteral("--help") });
-    QVERIFY(help.out.contains(QLatin1String("lumarail insert PROJECT.lumrp PAGE.html --at CSS_SELECTOR")));
+    QVERIFY(help.out.contains(
+        QLatin1String("lumarail insert PROJECT.lumrp PAGE.html --at CSS_SELECTOR")));
     QVERIFY(help.out.contains(QLatin1String("--replace [N]")));
 }
 

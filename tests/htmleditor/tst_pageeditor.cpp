@@ -1,7 +1,6 @@
 #include "htmleditor/disaccessnetworkmanager.h"
 #include "htmleditor/pageeditor.h"
 #include "htmleditor/pagesource.h"
-
 #include "pagefixture.h"
 
 #include <QSignalSpy>
@@ -100,42 +99,44 @@ void TestPageEditor::insertKeepsEveryOtherByte_data()
     QTest::addColumn<QByteArray>("before");
     QTest::addColumn<int>("number");
 
-    QTest::newRow("CRLF line endings, after")
-        << "crlf.html" << "#target" << int(PageEditor::After) << "crlf"
-        << QByteArray("line feed.</p>\r\n</div>") << 1;
+    QTest::newRow("CRLF line endings, after") << "crlf.html"
+                                              << "#target" << int(PageEditor::After) << "crlf"
+                                              << QByteArray("line feed.</p>\r\n</div>") << 1;
     QTest::newRow("byte-order mark, at the start")
-        << "bom.html" << "#target" << int(PageEditor::Start) << "utf8"
-        << QByteArray("<div id=\"target\">") << 1;
+        << "bom.html"
+        << "#target" << int(PageEditor::Start) << "utf8" << QByteArray("<div id=\"target\">") << 1;
     QTest::newRow("Latin-1 with accents, before")
-        << "latin1-accents.html" << "#target" << int(PageEditor::Before) << "latin1"
-        << QByteArray("No\xebl ?</h1>\n") << 1;
+        << "latin1-accents.html"
+        << "#target" << int(PageEditor::Before) << "latin1" << QByteArray("No\xebl ?</h1>\n") << 1;
     QTest::newRow("no closing head tag, after")
-        << "no-head-end.html" << "#target" << int(PageEditor::After) << "nohead"
-        << QByteArray("after me.</div>") << 1;
+        << "no-head-end.html"
+        << "#target" << int(PageEditor::After) << "nohead" << QByteArray("after me.</div>") << 1;
     QTest::newRow("two sliders, at the end of a paragraph")
-        << "two-sliders.html" << "#between" << int(PageEditor::End) << "utf8"
-        << QByteArray("Between the sliders.") << 3;
+        << "two-sliders.html"
+        << "#between" << int(PageEditor::End) << "utf8" << QByteArray("Between the sliders.") << 3;
     QTest::newRow("comments around a slider, before")
-        << "comments-around-slider.html" << "#target" << int(PageEditor::Before) << "utf8"
+        << "comments-around-slider.html"
+        << "#target" << int(PageEditor::Before) << "utf8"
         << QByteArray("<!-- Another comment of the user's -->\n") << 2;
     QTest::newRow("engine script after a slider, after")
-        << "engine-script-after-slider.html" << "#target > p" << int(PageEditor::After) << "utf8"
-        << QByteArray("<p>After.</p>") << 2;
+        << "engine-script-after-slider.html"
+        << "#target > p" << int(PageEditor::After) << "utf8" << QByteArray("<p>After.</p>") << 2;
     QTest::newRow("large div, after its paragraph")
-        << "large-div.html" << "#small" << int(PageEditor::After) << "utf8"
-        << QByteArray("<p id=\"small\">Small.</p>") << 1;
+        << "large-div.html"
+        << "#small" << int(PageEditor::After) << "utf8" << QByteArray("<p id=\"small\">Small.</p>")
+        << 1;
     QTest::newRow("remote resources, at the end")
-        << "remote-resources.html" << "#target" << int(PageEditor::End) << "utf8"
-        << QByteArray("<p>Text.</p>") << 1;
+        << "remote-resources.html"
+        << "#target" << int(PageEditor::End) << "utf8" << QByteArray("<p>Text.</p>") << 1;
     QTest::newRow("Debian: socat")
-        << "debian/socat/socat-multicast.html" << "h2" << int(PageEditor::After) << "ascii"
-        << QByteArray("<h2>Introduction</h2>") << 1;
-    QTest::newRow("Debian: zlib (ISO-8859-1)")
-        << "debian/zlib/zlib_how.html" << "h2" << int(PageEditor::After) << "latin1"
-        << QByteArray(" zlib Usage Example </h2>") << 1;
+        << "debian/socat/socat-multicast.html"
+        << "h2" << int(PageEditor::After) << "ascii" << QByteArray("<h2>Introduction</h2>") << 1;
+    QTest::newRow("Debian: zlib (ISO-8859-1)") << "debian/zlib/zlib_how.html"
+                                               << "h2" << int(PageEditor::After) << "latin1"
+                                               << QByteArray(" zlib Usage Example </h2>") << 1;
     QTest::newRow("Debian: expat (XHTML)")
-        << "debian/expat/reference.html" << "h1" << int(PageEditor::After) << "ascii"
-        << QByteArray("</h1>") << 1;
+        << "debian/expat/reference.html"
+        << "h1" << int(PageEditor::After) << "ascii" << QByteArray("</h1>") << 1;
 }
 
 // After an insertion the page is the original with the markup added at the chosen place, and
@@ -214,13 +215,12 @@ void TestPageEditor::decodesByDeclaredEncoding_data()
     QTest::addColumn<QString>("codec");
     QTest::addColumn<QString>("text");
 
-    QTest::newRow("meta charset")
-        << QByteArray("<meta charset=\"iso-8859-1\"><p>caf\xe9</p>") << "windows-1252"
-        << QStringLiteral("caf\u00e9");
-    QTest::newRow("http-equiv")
-        << QByteArray("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1252\">"
-                      "<p>\x80</p>")
-        << "windows-1252" << QStringLiteral("\u20ac");
+    QTest::newRow("meta charset") << QByteArray("<meta charset=\"iso-8859-1\"><p>caf\xe9</p>")
+                                  << "windows-1252" << QStringLiteral("caf\u00e9");
+    QTest::newRow("http-equiv") << QByteArray(
+        "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1252\">"
+        "<p>\x80</p>") << "windows-1252"
+                                << QStringLiteral("\u20ac");
     QTest::newRow("UTF-8 byte-order mark wins over the meta")
         << QByteArray("\xef\xbb\xbf<meta charset=\"iso-8859-1\"><p>caf\xc3\xa9</p>") << "UTF-8"
         << QStringLiteral("caf\u00e9");
@@ -228,9 +228,8 @@ void TestPageEditor::decodesByDeclaredEncoding_data()
         << QByteArray("<p>caf\xc3\xa9</p>") << "UTF-8" << QStringLiteral("caf\u00e9");
     QTest::newRow("nothing declared, not UTF-8")
         << QByteArray("<p>caf\xe9</p>") << "windows-1252" << QStringLiteral("caf\u00e9");
-    QTest::newRow("unknown charset")
-        << QByteArray("<meta charset=\"x-made-up\"><p>caf\xc3\xa9</p>") << "UTF-8"
-        << QStringLiteral("caf\u00e9");
+    QTest::newRow("unknown charset") << QByteArray("<meta charset=\"x-made-up\"><p>caf\xc3\xa9</p>")
+                                     << "UTF-8" << QStringLiteral("caf\u00e9");
     QTest::newRow("UTF-16 with byte-order mark")
         << QByteArray("\xff\xfe<\0p\0>\0\xe9\0<\0/\0p\0>\0", 18) << "UTF-16LE"
         << QStringLiteral("\u00e9");
@@ -249,7 +248,8 @@ void TestPageEditor::decodesByDeclaredEncoding()
     const int at = source.text().indexOf(text);
     QVERIFY(at >= 0);
     const int end = at + text.size();
-    const QByteArray edited = source.apply({ PageSource::Edit { end, end, QStringLiteral("!\u0416") } });
+    const QByteArray edited
+        = source.apply({ PageSource::Edit { end, end, QStringLiteral("!\u0416") } });
     const int split = source.byteOffset(end);
     QVERIFY(edited.startsWith(bytes.left(split)));
     QVERIFY(edited.endsWith(bytes.mid(split)));
@@ -258,7 +258,8 @@ void TestPageEditor::decodesByDeclaredEncoding()
     // A character the encoding lacks arrives as a reference, and so does any beyond ASCII
     // when the page does not name its encoding.
     const bool unicode = codec.startsWith(QLatin1String("UTF")) && source.isDeclared();
-    QVERIFY2(again.text().contains(text + (unicode ? QStringLiteral("!\u0416") : QStringLiteral("!&#1046;"))),
+    QVERIFY2(again.text().contains(
+                 text + (unicode ? QStringLiteral("!\u0416") : QStringLiteral("!&#1046;"))),
         qPrintable(again.text()));
 }
 
@@ -310,7 +311,8 @@ void TestPageEditor::engineScriptAndCommentsBelongToSlider()
     for (int child : parent->children)
         tags.append(editor.node(child)->tag);
     QCOMPARE(tags, (QStringList { "DIV", "SCRIPT", "P" }));
-    QCOMPARE(editor.node(parent->children.at(1))->start, text.indexOf(QLatin1String("<script src=\"site.js\"")));
+    QCOMPARE(editor.node(parent->children.at(1))->start,
+        text.indexOf(QLatin1String("<script src=\"site.js\"")));
 
     // A comment separated from the slider by text is the user's and stays outside.
     PageEditor other;
@@ -339,7 +341,8 @@ void TestPageEditor::tbodyDoesNotMoveOffsets()
         const char *source;
     } cases[] = { { "#a", "<td id=\"a\">one</td>" }, { "#b", "<td id=\"b\">two</td>" },
         { "#c", "<p id=\"c\">three<img src=\"x.png\" alt=\"\"> tail</p>" },
-        { "img", "<img src=\"x.png\" alt=\"\">" }, { "script", "<script>var s = '<p id=\"c\">';</script>" } };
+        { "img", "<img src=\"x.png\" alt=\"\">" },
+        { "script", "<script>var s = '<p id=\"c\">';</script>" } };
     for (const auto &c : cases) {
         const PageEditor::Node *n = editor.node(editor.markForSelector(QLatin1String(c.selector)));
         QVERIFY2(n, c.selector);
@@ -370,8 +373,9 @@ void TestPageEditor::insertButtonsFollowTheTags()
     QTemporaryDir *dir = fresh();
     const QString path = dir->path() + QStringLiteral("/tags.html");
     QFile::copy(QStringLiteral(LUMARAIL_TEST_DATA "/pages/two-sliders.html"), path);
-    writeAll(path, readAll(path).replace("<p id=\"last\">After both.</p>",
-                       "<p><span><img src=\"a.png\" alt=\"\"></span></p>"));
+    writeAll(path,
+        readAll(path).replace(
+            "<p id=\"last\">After both.</p>", "<p><span><img src=\"a.png\" alt=\"\"></span></p>"));
     PageEditor editor;
     QVERIFY(editor.openAndWait(path));
     const int mark = editor.markForSelector(selector);
@@ -394,9 +398,10 @@ void TestPageEditor::deleteRemovesOnlyItsOwnFiles()
     QTemporaryDir *dir = fresh();
     const QString path = copyPage(*dir, QStringLiteral("two-sliders.html"));
     const QString files = dir->path() + QStringLiteral("/two-sliders_files/");
-    const QStringList own = { "lumr_engine1/style.css", "lumr_images1/one.jpg", "lumr_tooltips1/one.jpg" };
-    const QStringList kept = { "lumr_engine10/style.css", "lumr_engine2/style.css", "lumr_images2/one.jpg",
-        "lumr_engine1.old/style.css", "xlumr_engine1/a.css", "photo.jpg" };
+    const QStringList own
+        = { "lumr_engine1/style.css", "lumr_images1/one.jpg", "lumr_tooltips1/one.jpg" };
+    const QStringList kept = { "lumr_engine10/style.css", "lumr_engine2/style.css",
+        "lumr_images2/one.jpg", "lumr_engine1.old/style.css", "xlumr_engine1/a.css", "photo.jpg" };
     for (const QString &f : own + kept)
         writeAll(files + f, "x");
     writeAll(dir->path() + QStringLiteral("/other_files/lumr_engine1/style.css"), "x");
@@ -472,9 +477,10 @@ void TestPageEditor::insertAfterDeletedSliderTakesItsPlace()
     QVERIFY(editor.remove(first));
     QCOMPARE(editor.save(Body, Head), 0);
     const QString page = QString::fromUtf8(readAll(path));
-    const QString body = QString::fromUtf8(expected(Body, QStringLiteral("two-sliders"), 3, QStringLiteral("utf8")));
+    const QString body = QString::fromUtf8(
+        expected(Body, QStringLiteral("two-sliders"), 3, QStringLiteral("utf8")));
     QVERIFY(page.contains(body));
-    QCOMPARE(page.indexOf(body) , page.indexOf(QLatin1String("<h1>Two sliders</h1>\n")) + 21);
+    QCOMPARE(page.indexOf(body), page.indexOf(QLatin1String("<h1>Two sliders</h1>\n")) + 21);
     QVERIFY(!page.contains(QLatin1String("lumrow1")));
     QVERIFY(page.contains(QLatin1String("lumrow2")));
 
@@ -501,7 +507,8 @@ void TestPageEditor::oneCopyOfEachLibrary()
         QCOMPARE(editor.save(QString(), QString()), 0);
     }
     QByteArray once = original;
-    once.replace("<script src=\"lib/jquery.min.js\"></script>", "<!--script src=\"lib/jquery.min.js\"></script-->");
+    once.replace("<script src=\"lib/jquery.min.js\"></script>",
+        "<!--script src=\"lib/jquery.min.js\"></script-->");
     QCOMPARE(readAll(path), once);
     {
         // Saving again leaves it so; the first copy stays active.
@@ -512,7 +519,8 @@ void TestPageEditor::oneCopyOfEachLibrary()
     QCOMPARE(readAll(path), once);
     // A page whose first copy is the commented one gets it back.
     QByteArray swapped = original;
-    swapped.replace("<script src=\"js/jquery.min.js\"></script>", "<!--script src=\"js/jquery.min.js\"></script-->");
+    swapped.replace("<script src=\"js/jquery.min.js\"></script>",
+        "<!--script src=\"js/jquery.min.js\"></script-->");
     writeAll(path, swapped);
     {
         PageEditor editor;
@@ -530,7 +538,8 @@ void TestPageEditor::undoRestoresThePage()
     PageEditor editor;
     QVERIFY(editor.openAndWait(path));
     const QWebElement doc = editor.page()->mainFrame()->documentElement();
-    QVERIFY(editor.insert(editor.markForSelector(QStringLiteral("#between")), PageEditor::After) >= 0);
+    QVERIFY(
+        editor.insert(editor.markForSelector(QStringLiteral("#between")), PageEditor::After) >= 0);
     QVERIFY(editor.remove(editor.components().first()));
     QCOMPARE(editor.components().size(), 1);
     QSignalSpy loaded(&editor, &PageEditor::loaded);
@@ -538,8 +547,14 @@ void TestPageEditor::undoRestoresThePage()
     QVERIFY(loaded.wait(30000));
     QCOMPARE(editor.components().size(), 2);
     QVERIFY(!editor.hasInserted());
-    QCOMPARE(editor.page()->mainFrame()->documentElement().findAll(QStringLiteral("div[int_id]")).count(), 2);
-    QVERIFY(editor.canInsert(editor.markForSelector(QStringLiteral("#between")), PageEditor::After));
+    QCOMPARE(editor.page()
+                 ->mainFrame()
+                 ->documentElement()
+                 .findAll(QStringLiteral("div[int_id]"))
+                 .count(),
+        2);
+    QVERIFY(
+        editor.canInsert(editor.markForSelector(QStringLiteral("#between")), PageEditor::After));
     QCOMPARE(editor.newNumber(), 3);
     QCOMPARE(editor.save(QString(), QString()), 0);
     QCOMPARE(readAll(path), original);
@@ -552,7 +567,8 @@ void TestPageEditor::saveRefusesAPageChangedSinceOpening()
     const QString path = copyPage(*dir, QStringLiteral("crlf.html"));
     PageEditor editor;
     QVERIFY(editor.openAndWait(path));
-    QVERIFY(editor.insert(editor.markForSelector(QStringLiteral("#target")), PageEditor::After) >= 0);
+    QVERIFY(
+        editor.insert(editor.markForSelector(QStringLiteral("#target")), PageEditor::After) >= 0);
     const QByteArray changed = "<html><body><p>Edited elsewhere meanwhile.</p></body></html>";
     writeAll(path, changed);
     QCOMPARE(editor.save(Body, Head), -2);
@@ -569,7 +585,8 @@ void TestPageEditor::failedBackupLeavesThePage()
     QVERIFY(QDir().mkpath(path + QStringLiteral(".bak/x")));
     PageEditor editor;
     QVERIFY(editor.openAndWait(path));
-    QVERIFY(editor.insert(editor.markForSelector(QStringLiteral("#target")), PageEditor::After) >= 0);
+    QVERIFY(
+        editor.insert(editor.markForSelector(QStringLiteral("#target")), PageEditor::After) >= 0);
     QCOMPARE(editor.save(Body, Head), -2);
     QVERIFY(!editor.errorString().isEmpty());
     QCOMPARE(readAll(path), original);
@@ -581,23 +598,29 @@ void TestPageEditor::remoteRequestsAreNeverSent()
     QVERIFY(server.listen(QHostAddress::LocalHost));
     QTemporaryDir *dir = fresh();
     const QString path = copyPage(*dir, QStringLiteral("remote-resources.html"));
-    QFile::copy(QStringLiteral(LUMARAIL_TEST_DATA "/pages/local.png"), dir->path() + QStringLiteral("/local.png"));
+    QFile::copy(QStringLiteral(LUMARAIL_TEST_DATA "/pages/local.png"),
+        dir->path() + QStringLiteral("/local.png"));
     // One more picture on a server of this test, which must never see a connection.
     const QString local = QStringLiteral("http://127.0.0.1:%1/spy.png").arg(server.serverPort());
-    writeAll(path, readAll(path).replace("<div id=\"target\">", "<img src=\"" + local.toLatin1() + "\" alt=\"\"><div id=\"target\">"));
+    writeAll(path,
+        readAll(path).replace("<div id=\"target\">",
+            "<img src=\"" + local.toLatin1() + "\" alt=\"\"><div id=\"target\">"));
     PageEditor editor;
     QVERIFY(editor.openAndWait(path));
     QTest::qWait(200);
     QVERIFY(!server.hasPendingConnections());
     const QStringList refused = editor.network()->refused();
-    for (const char *url : { "http://example.invalid/remote.css", "http://example.invalid/remote.png" })
+    for (const char *url :
+        { "http://example.invalid/remote.css", "http://example.invalid/remote.png" })
         QVERIFY2(refused.contains(QLatin1String(url)), qPrintable(refused.join(QLatin1Char(' '))));
     QVERIFY(refused.contains(local));
     const QStringList passed = editor.network()->passed();
     for (const QString &url : passed)
         QVERIFY2(url.startsWith(QLatin1String("file:")), qPrintable(url));
-    QVERIFY(passed.contains(QUrl::fromLocalFile(dir->path() + QStringLiteral("/local.css")).toString()));
-    QVERIFY(passed.contains(QUrl::fromLocalFile(dir->path() + QStringLiteral("/local.png")).toString()));
+    QVERIFY(passed.contains(
+        QUrl::fromLocalFile(dir->path() + QStringLiteral("/local.css")).toString()));
+    QVERIFY(passed.contains(
+        QUrl::fromLocalFile(dir->path() + QStringLiteral("/local.png")).toString()));
 }
 
 void TestPageEditor::clickInEmptySpaceSelectsTheDiv()
@@ -612,9 +635,13 @@ void TestPageEditor::clickInEmptySpaceSelectsTheDiv()
     QCOMPARE(editor.markAt(box.center() + QPoint(300, 200)), big);
     QCOMPARE(editor.markAt(editor.element(small).geometry().center()), small);
     editor.select(big);
-    QCOMPARE(editor.element(big).styleProperty(QStringLiteral("outline-style"), QWebElement::InlineStyle), QStringLiteral("solid"));
+    QCOMPARE(editor.element(big).styleProperty(
+                 QStringLiteral("outline-style"), QWebElement::InlineStyle),
+        QStringLiteral("solid"));
     editor.select(small);
-    QCOMPARE(editor.element(big).styleProperty(QStringLiteral("outline-style"), QWebElement::InlineStyle), QString());
+    QCOMPARE(editor.element(big).styleProperty(
+                 QStringLiteral("outline-style"), QWebElement::InlineStyle),
+        QString());
 }
 
 void TestPageEditor::unreadablePageFailsToOpen()

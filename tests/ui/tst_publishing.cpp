@@ -190,8 +190,9 @@ void TestPublishing::unavailableMethodsChangeNothing()
 
 namespace {
 
-const QByteArray HomePage = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Home</title>"
-                            "</head>\n<body>\n<h1>Home</h1>\n<p id=\"intro\">Hello.</p>\n</body></html>\n";
+const QByteArray HomePage
+    = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Home</title>"
+      "</head>\n<body>\n<h1>Home</h1>\n<p id=\"intro\">Hello.</p>\n</body></html>\n";
 
 QByteArray fileBytes(const QString &path)
 {
@@ -260,7 +261,8 @@ void TestPublishing::cancelledPageWizardChangesNothing()
         { QStringLiteral("toolButton_InsertAfter"), QStringLiteral("toolButton_Cancel") }));
     QCOMPARE(window->publisher()->publish(), PublishController::Outcome::Cancelled);
     QCOMPARE(fileBytes(page), HomePage);
-    QCOMPARE(QDir(site).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList { "home.html" });
+    QCOMPARE(
+        QDir(site).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList { "home.html" });
     QVERIFY(m_opened.isEmpty());
 }
 

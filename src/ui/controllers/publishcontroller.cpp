@@ -78,8 +78,8 @@ PublishController::Outcome PublishController::run()
     const QString type = gallery->getProperty(QStringLiteral("PublishType")).toString();
     if (type == QLatin1String("facebook")) {
         // Nothing is changed or started for a method this version cannot serve.
-        m_prompter->inform(
-            m_window, tr("Publishing to the sharing service is not available in this version yet."));
+        m_prompter->inform(m_window,
+            tr("Publishing to the sharing service is not available in this version yet."));
         return Outcome::Unavailable;
     }
 
