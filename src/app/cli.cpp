@@ -1,6 +1,7 @@
 #include "app/cli.h"
 
 #include "app/sharecli.h"
+#include "app/insertcommand.h"
 #include "core/appinfo.h"
 #include "core/catalogue.h"
 #include "core/gallery.h"
@@ -12,6 +13,7 @@
 #include "targets/ftplocation.h"
 #include "targets/ftptarget.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
@@ -25,6 +27,7 @@
 #include <csignal>
 #include <cstdio>
 #include <limits>
+#include <memory>
 #include <unistd.h>
 
 namespace Lumarail {
@@ -516,12 +519,11 @@ int commandExport(const QStringList &args)
     if (gallery.getProperty(QStringLiteral("PublishType")).toString().isEmpty())
         gallery.setProperty(QStringLiteral("PublishType"), QStringLiteral("file"));
     const QString publishType = gallery.getProperty(QStringLiteral("PublishType")).toString();
-    // The run never touches the user's page; placing the slider into it is the desktop's page
-    // insertion.
+    // An export never writes into the user's own page; only the insertion splices into it.
     if (publishType == QLatin1String("page"))
         return usageError(QStringLiteral(
-            "the project publishes into an existing page, which only the desktop program can "
-            "do; export it with --type file --out FOLDER"));
+            "this project publishes into an existing page: use lumarail insert PROJECT PAGE "
+            "--at SELECTOR (or --replace), or export it with --type file"));
     // A module's page is its folder's index.html, which the module manifest lists; the
     // properties dialog sets the same name for this type.
     gallery.setProperty(QStringLiteral("PublishIndex"),
@@ -673,14 +675,14 @@ QString usage()
     return QStringLiteral("Usage:\n"
                           "  lumarail [PROJECT.lumrp]\n"
                           "      Start the desktop program, optionally opening a project.\n")
-        + newUsage() + exportUsage() + listUsage()
+        + newUsage() + exportUsage() + insertUsage() + listUsage()
         + QStringLiteral(
             "  lumarail --help | --version\n"
             "  lumarail COMMAND --help\n"
             "\n"
-            "Exit status: 0 success, 1 the export or save failed, 2 bad arguments or an "
-            "unreadable\n"
-            "project, 130 interrupted (Ctrl-C cancels the export cleanly).\n"
+            "Exit status: 0 success, 1 the export or save failed, 2 bad arguments, an unreadable\n"
+            "project or page, or no place for the slider (nothing is changed then), 130\n"
+            "interrupted (Ctrl-C cancels the export cleanly).\n"
             "Environment: LUMARAIL_EXPORT_THREADS sets the number of picture workers,\n"
             "LUMARAIL_RESOURCES_DIR the resource folder, LUMARAIL_FTP_PASSWORD the password of\n"
             "an FTP, FTPS or SFTP server, LUMARAIL_SSH_DIR the folder with known_hosts and keys\n"
@@ -692,8 +694,8 @@ bool wantsCommandLine(int argc, char *argv[])
     if (argc < 2)
         return false;
     const QByteArray first(argv[1]);
-    return first == "new" || first == "export" || first == "list" || first == "--help"
-        || first == "-h" || first == "--version";
+    return first == "new" || first == "export" || first == "insert" || first == "list"
+        || first == "--help" || first == "-h" || first == "--version";
 }
 
 namespace {
@@ -713,7 +715,13 @@ int run(int argc, char *argv[])
     qInstallMessageHandler(quietMessages);
     // Subcommands need no display; fonts and picture encoding still need a GUI platform.
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    // The page insertion lays the page out with a web page object, which needs the widget
+    // application (still on the offscreen platform); the other commands make do without.
+    std::unique_ptr<QGuiApplication> app;
+    if (qstrcmp(argv[1], "insert") == 0)
+        app = std::make_unique<QApplication>(argc, argv);
+    else
+        app = std::make_unique<QGuiApplication>(argc, argv);
     applyIdentity();
     QStringList args = QCoreApplication::arguments().mid(1);
     const QString command = args.takeFirst();
@@ -727,6 +735,8 @@ int run(int argc, char *argv[])
     }
     if (command == QLatin1String("new"))
         return commandNew(args);
+    if (command == QLatin1String("insert"))
+        return commandInsert(args);
     if (command == QLatin1String("list"))
         return commandList(args);
     return commandExport(args);

@@ -49,6 +49,8 @@ QString GalleryExport::evalScript(QScriptEngine *engine, const QString &fileName
 void GalleryExport::prepare(const Gallery *gallery)
 {
     m_snapshot = ExportSnapshot::take(*gallery);
+    for (auto it = m_overrides.cbegin(); it != m_overrides.cend(); ++it)
+        m_snapshot.settings.insert(it.key(), it.value());
     // The project may have come from anywhere; the checks of opening it apply to every run.
     m_warnings = PublishType::sanitize(m_snapshot.settings);
     m_failed = false;

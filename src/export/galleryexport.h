@@ -54,6 +54,11 @@ public:
     // The page or package a finished run produced (empty for targets without one).
     QString mainFile() const { return m_mainFile; }
 
+    // Settings that replace the project's own for the following runs (the page insertion
+    // names the page's folder and the new slider's number this way, without editing the
+    // user's project).
+    void setSettingOverrides(const QVariantMap &overrides) { m_overrides = overrides; }
+
     // Where the template packages are read from; ":/templates/" unless a test changes it.
     void setTemplatesRoot(const QString &root) { m_templatesRoot = root; }
     QString templatesRoot() const { return m_templatesRoot; }
@@ -90,6 +95,7 @@ private:
     QString m_outputRoot;
     QStringList m_imageNames;
     ExportSnapshot m_snapshot;
+    QVariantMap m_overrides;
     FileManagerPtr m_target;
     std::atomic_bool m_cancel { false };
     double m_progress = 0;

@@ -1,6 +1,8 @@
 #include "../net/fakeftpserver.h"
 #include "core/appinfo.h"
 #include "core/gallery.h"
+#include "htmleditor/htmlinserter.h"
+#include "htmleditor/pageeditor.h"
 #include "ui/controllers/publishcontroller.h"
 #include "ui/controllers/thumbnails.h"
 #include "ui/desktop.h"
@@ -16,6 +18,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
 #include <QUndoStack>
 
 using namespace Lumarail;
@@ -37,6 +41,8 @@ private slots:
     void unavailableMethodsChangeNothing_data();
     void unavailableMethodsChangeNothing();
     void publishToFtp();
+    void publishIntoPage();
+    void cancelledPageWizardChangesNothing();
     void cancellingThumbnailsStartsNoExport();
 
 private:
@@ -163,7 +169,6 @@ void TestPublishing::failureShowsEngineText()
 void TestPublishing::unavailableMethodsChangeNothing_data()
 {
     QTest::addColumn<QString>("type");
-    QTest::newRow("page") << QStringLiteral("page");
     QTest::newRow("sharing service") << QStringLiteral("facebook");
 }
 
@@ -183,6 +188,84 @@ void TestPublishing::unavailableMethodsChangeNothing()
     QCOMPARE(gallery->settings(), before);
     QVERIFY(!window->context()->isModified());
     QVERIFY(!QFileInfo::exists(m_dir->filePath(QStringLiteral("out"))));
+}
+
+namespace {
+
+const QByteArray HomePage
+    = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Home</title>"
+      "</head>\n<body>\n<h1>Home</h1>\n<p id=\"intro\">Hello.</p>\n</body></html>\n";
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Drives the wizard once it shows the page: presses the named buttons after selecting the
+// element; a wizard still open afterwards is cancelled.
+std::function<void(HtmlInserter *)> wizardSteps(const QString &selector, QStringList buttons)
+{
+    return [selector, buttons](HtmlInserter *wizard) {
+        QTimer::singleShot(0, wizard, [wizard, selector, buttons] {
+            if (QTest::qWaitFor([wizard] { return wizard->editor()->isLoaded(); }, 30000)) {
+                wizard->tree()->setCurrentItem(
+                    wizard->itemForMark(wizard->editor()->markForSelector(selector)));
+                for (const QString &name : buttons)
+                    wizard->findChild<QToolButton *>(name)->click();
+            }
+            if (wizard->isVisible())
+                wizard->reject();
+        });
+    };
+}
+
+} // namespace
+
+void TestPublishing::publishIntoPage()
+{
+    auto window = makeWindow(2);
+    const QString site = m_dir->filePath(QStringLiteral("site"));
+    QDir().mkpath(site);
+    const QString page = site + QStringLiteral("/home.html");
+    writeFile(page, HomePage);
+    Gallery *gallery = window->gallery();
+    gallery->setProperty(QStringLiteral("PublishType"), QStringLiteral("page"));
+    gallery->setProperty(QStringLiteral("PublishFileName"), page);
+    const SettingsMap before = gallery->settings();
+    window->publisher()->setWizardHook(wizardSteps(QStringLiteral("#intro"),
+        { QStringLiteral("toolButton_InsertAfter"), QStringLiteral("toolButton_Publish") }));
+    QCOMPARE(window->publisher()->publish(), PublishController::Outcome::Succeeded);
+    QVERIFY2(m_prompter.informs.isEmpty(), qPrintable(m_prompter.informs.join(QLatin1Char('\n'))));
+    const QByteArray saved = fileBytes(page);
+    QVERIFY(saved.contains("<p id=\"intro\">Hello.</p><!-- Start "));
+    QVERIFY(saved.contains("class=\"lumrow1 "));
+    QVERIFY(saved.contains("href=\"home_files/lumr_engine1/style.css\""));
+    QCOMPARE(fileBytes(page + QStringLiteral(".bak")), HomePage);
+    QVERIFY(QFile::exists(site + QStringLiteral("/home_files/lumr_engine1/style.css")));
+    QVERIFY(QFileInfo(site + QStringLiteral("/home_files/lumr_images1")).isDir());
+    // The page is opened, and the project's own settings stay as they were.
+    QCOMPARE(m_opened, QList<QUrl> { QUrl::fromLocalFile(page) });
+    QCOMPARE(gallery->settings(), before);
+}
+
+void TestPublishing::cancelledPageWizardChangesNothing()
+{
+    auto window = makeWindow(1);
+    const QString site = m_dir->filePath(QStringLiteral("site"));
+    QDir().mkpath(site);
+    const QString page = site + QStringLiteral("/home.html");
+    writeFile(page, HomePage);
+    Gallery *gallery = window->gallery();
+    gallery->setProperty(QStringLiteral("PublishType"), QStringLiteral("page"));
+    gallery->setProperty(QStringLiteral("PublishFileName"), page);
+    window->publisher()->setWizardHook(wizardSteps(QStringLiteral("#intro"),
+        { QStringLiteral("toolButton_InsertAfter"), QStringLiteral("toolButton_Cancel") }));
+    QCOMPARE(window->publisher()->publish(), PublishController::Outcome::Cancelled);
+    QCOMPARE(fileBytes(page), HomePage);
+    QCOMPARE(
+        QDir(site).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList { "home.html" });
+    QVERIFY(m_opened.isEmpty());
 }
 
 void TestPublishing::publishToFtp()

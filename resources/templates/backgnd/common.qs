@@ -150,7 +150,8 @@ params.addBlocksSub = /lines/.test(params.ImageEffect) ? 20 : 0;
             files.push({ src: src, dest: css, filters: ["template"] });
     }
 
-    if (type != "wordpress")
+    // For "page" the page is the user's own: the slider is spliced into it afterwards.
+    if (type != "wordpress" && type != "page")
         files.push({ src: "common/index.html", filters: ["template"] });
     if (type == "file")
         files.push({ src: "common/howto.html", dest: "howto-" + params.PublishIndex, filters: ["template"] });
@@ -174,7 +175,8 @@ params.addBlocksSub = /lines/.test(params.ImageEffect) ? 20 : 0;
     // copy the file onto the engine folder itself.
     if (params.SoundEnable && params.SoundFileName && params.sound)
         files.push({ src: params.SoundFileName, dest: "$enginePath$/" + params.sound });
-    if (type != "facebook" && type != "wordpress")
+    // Beside a page of the user's, a file of ours could take the name of one of theirs.
+    if (type != "facebook" && type != "wordpress" && type != "page")
         files.push({ src: "common/iframe.html", dest: "iframe-" + params.PublishIndex, filters: ["params"] });
     if (type == "wordpress") {
         files.push({ src: "wordpress/lumarail", dest: "lumarail" });

@@ -3,6 +3,9 @@
 #include "core/appinfo.h"
 #include "core/gallery.h"
 #include "export/galleryexport.h"
+#include "htmleditor/htmlinserter.h"
+#include "htmleditor/pageeditor.h"
+#include "htmleditor/pageinsertion.h"
 #include "ui/appsettings.h"
 #include "ui/controllers/thumbnails.h"
 #include "ui/desktop.h"
@@ -14,6 +17,8 @@
 #include <QPushButton>
 #include <QUndoStack>
 #include <QWidget>
+
+#include <memory>
 
 namespace Lumarail {
 
@@ -71,14 +76,32 @@ PublishController::Outcome PublishController::run()
     m_lastError.clear();
     Gallery *gallery = m_context->gallery();
     const QString type = gallery->getProperty(QStringLiteral("PublishType")).toString();
-    if (type == QLatin1String("page") || type == QLatin1String("facebook")) {
+    if (type == QLatin1String("facebook")) {
         // Nothing is changed or started for a method this version cannot serve.
         m_prompter->inform(m_window,
-            type == QLatin1String("page")
-                ? tr("Inserting the slider into an existing page is not available in this "
-                     "version yet.")
-                : tr("Publishing to the sharing service is not available in this version yet."));
+            tr("Publishing to the sharing service is not available in this version yet."));
         return Outcome::Unavailable;
+    }
+
+    // Into an existing page: the wizard records where the slider goes (or only removes old
+    // ones); the export then writes next to the page and the wizard splices the slider in.
+    std::unique_ptr<HtmlInserter> wizard;
+    const QString pagePath = gallery->getProperty(QStringLiteral("PublishFileName")).toString();
+    int number = -1;
+    if (type == QLatin1String("page")) {
+        if (pagePath.isEmpty() || !QFileInfo(pagePath).isFile()) {
+            m_lastError = tr("Choose the page to insert the slider into.");
+            m_prompter->inform(m_window, m_lastError);
+            return Outcome::Failed;
+        }
+        wizard = std::make_unique<HtmlInserter>(m_window);
+        if (m_wizardHook)
+            m_wizardHook(wizard.get());
+        if (wizard->pagePreInsert(QStringLiteral("LumaRail"), pagePath, &number) != 0)
+            return Outcome::Cancelled;
+        if (number < 0)
+            return savePage(wizard.get(), QString(), QString()) ? Outcome::Succeeded
+                                                                : Outcome::Failed;
     }
 
     ProgressDlg dialog(m_window);
@@ -94,6 +117,8 @@ PublishController::Outcome PublishController::run()
 
     GalleryExport engine;
     engine.setRenderThreads(m_renderThreads);
+    if (wizard)
+        engine.setSettingOverrides(PageInsertion::exportSettings(pagePath, number));
     dialog.ui.lblStep->clear();
     dialog.ui.lblCurr->clear();
     dialog.ui.progressBar->setValue(0);
@@ -118,8 +143,13 @@ PublishController::Outcome PublishController::run()
         outcome = Outcome::Failed;
     } else if (engine.isSucceeded()) {
         outcome = Outcome::Succeeded;
-        if (gallery->getProperty(QStringLiteral("PublishPreview")).toBool()
-            && type == QLatin1String("file")) {
+        const bool preview = gallery->getProperty(QStringLiteral("PublishPreview")).toBool();
+        if (wizard) {
+            if (!savePage(wizard.get(), engine.body(), engine.head()))
+                outcome = Outcome::Failed;
+            else if (preview)
+                openFile(pagePath);
+        } else if (preview && type == QLatin1String("file")) {
             openFile(gallery->getProperty(QStringLiteral("PublishPath")).toString()
                 + QStringLiteral("/howto-")
                 + gallery->getProperty(QStringLiteral("PublishIndex")).toString());
@@ -127,6 +157,15 @@ PublishController::Outcome PublishController::run()
     }
     m_thumbnails->start();
     return outcome;
+}
+
+bool PublishController::savePage(HtmlInserter *wizard, const QString &body, const QString &head)
+{
+    if (wizard->editor()->save(body, head) == 0)
+        return true;
+    m_lastError = wizard->editor()->errorString();
+    m_prompter->inform(m_window, m_lastError);
+    return false;
 }
 
 } // namespace Lumarail

@@ -10,6 +10,7 @@ namespace Lumarail {
 
 struct AppSettings;
 class GalleryExport;
+class HtmlInserter;
 class ProgressDlg;
 class ProjectContext;
 class Prompter;
@@ -36,6 +37,8 @@ public:
 
     // Called with each new progress dialog before it is shown (tests drive it from here).
     void setDialogHook(std::function<void(ProgressDlg *)> hook) { m_dialogHook = std::move(hook); }
+    // Called with the insert-to-page wizard before it is shown.
+    void setWizardHook(std::function<void(HtmlInserter *)> hook) { m_wizardHook = std::move(hook); }
     // Export worker threads for pictures; 0 is one per processor thread.
     void setRenderThreads(int threads) { m_renderThreads = threads; }
     QString lastError() const { return m_lastError; }
@@ -46,6 +49,8 @@ signals:
 
 private:
     Outcome run();
+    // Writes the page through the wizard; false (with the reason shown) when it failed.
+    bool savePage(HtmlInserter *wizard, const QString &body, const QString &head);
 
     ProjectContext *m_context;
     AppSettings *m_settings;
@@ -53,6 +58,7 @@ private:
     Prompter *m_prompter;
     QWidget *m_window;
     std::function<void(ProgressDlg *)> m_dialogHook;
+    std::function<void(HtmlInserter *)> m_wizardHook;
     int m_renderThreads = 0;
     QString m_lastError;
 };
