@@ -232,6 +232,8 @@ void GalleryExport::run()
     m_pathTable.insert(QStringLiteral("enginePath"), m_params.value(QStringLiteral("enginePath")));
     m_params.insert(QStringLiteral("GallerySuffix"), m_gallerySuffix);
     m_params.insert(QStringLiteral("ImageCount"), m_snapshot.slides.size());
+    // Where the package script finds the caption fonts the slider serves itself.
+    m_params.insert(QStringLiteral("fontsPath"), Catalogue::fontsFolder());
     m_imageNames = ExportParams::imageFileNames(m_snapshot.slides);
     m_params.insert(
         QStringLiteral("ImageList"), ExportParams::imageList(m_snapshot.slides, m_imageNames));
