@@ -2,6 +2,7 @@
 
 #include <QSet>
 
+#include <algorithm>
 #include <hb-subset.h>
 #include <memory>
 #include <woff2/encode.h>

@@ -235,8 +235,12 @@ void GalleryExport::run()
     // Where the package script finds the caption fonts the slider serves itself.
     m_params.insert(QStringLiteral("fontsPath"), Catalogue::fontsFolder());
     m_imageNames = ExportParams::imageFileNames(m_snapshot.slides);
-    m_params.insert(
-        QStringLiteral("ImageList"), ExportParams::imageList(m_snapshot.slides, m_imageNames));
+    QVariantList imageList = ExportParams::imageList(m_snapshot.slides, m_imageNames);
+    // The preview renders only what its view needs.
+    if (preview)
+        m_params.insert(QStringLiteral("ResponsiveImages"), false);
+    m_variants = planVariants(imageList);
+    m_params.insert(QStringLiteral("ImageList"), imageList);
 
     PackageScript script(m_params, m_fonts);
     m_destinations = m_pathTable;
@@ -281,7 +285,8 @@ void GalleryExport::run()
         if (!renderer.processImages(m_snapshot.slides, m_imageNames, 70,
                 m_outputRoot + m_params.value(QStringLiteral("imagesPath")).toString(),
                 m_outputRoot + m_params.value(QStringLiteral("thumbPath")).toString(),
-                m_outputRoot + m_params.value(QStringLiteral("tooltipsPath")).toString())) {
+                m_outputRoot + m_params.value(QStringLiteral("tooltipsPath")).toString(),
+                m_variants)) {
             fail(renderer.errorString());
             return;
         }
@@ -292,6 +297,33 @@ void GalleryExport::run()
         m_succeeded = true;
     // Releasing the target finishes a ZIP archive and closes an FTP session.
     m_target.reset();
+}
+
+QList<SlideVariants> GalleryExport::planVariants(QVariantList &imageList) const
+{
+    // The page offers exactly the files the rendering writes, so both come from one plan, made
+    // from the pictures' stored sizes before the page is written.
+    QList<SlideVariants> plan;
+    const RenderSettings settings = RenderSettings::from(m_snapshot.settings, m_params);
+    const auto numbers = [](const QList<int> &list) {
+        QVariantList out;
+        for (const int n : list)
+            out.append(n);
+        return out;
+    };
+    for (int i = 0; i < m_snapshot.slides.size() && i < imageList.size(); ++i) {
+        const SlideVariants variants
+            = ImageRenderer::planVariants(m_snapshot.slides.at(i), settings);
+        plan.append(variants);
+        QVariantMap record = imageList.at(i).toMap();
+        record.insert(QStringLiteral("width"), settings.slideSize.width());
+        record.insert(QStringLiteral("widths"), numbers(variants.widths));
+        record.insert(QStringLiteral("tipWidth"), settings.tooltipSize.width());
+        record.insert(QStringLiteral("tipWidths"), numbers(variants.tooltipWidths));
+        record.insert(QStringLiteral("webp"), variants.webp);
+        imageList[i] = record;
+    }
+    return plan;
 }
 
 bool GalleryExport::addModuleFolders()

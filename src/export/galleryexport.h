@@ -2,6 +2,7 @@
 
 #include "core/filemanager.h"
 #include "export/exportparams.h"
+#include "export/imagerenderer.h"
 
 #include <QThread>
 #include <QVariantMap>
@@ -74,6 +75,7 @@ private:
     FileManagerPtr createTarget(const QString &publishType, QString &error);
     bool renderFragments(PackageScript &script);
     bool addModuleFolders();
+    QList<SlideVariants> planVariants(QVariantList &imageList) const;
     void emitProgress(int value);
 
     QVariantMap m_fonts;
@@ -83,6 +85,7 @@ private:
     QString m_templatesRoot;
     QString m_outputRoot;
     QStringList m_imageNames;
+    QList<SlideVariants> m_variants;
     ExportSnapshot m_snapshot;
     FileManagerPtr m_target;
     std::atomic_bool m_cancel { false };
