@@ -288,8 +288,8 @@ QPoint ImageRenderer::watermarkPosition(const QSize &image, const RenderSettings
     return QPoint(x, y);
 }
 
-RenderedSlide ImageRenderer::renderSlide(
-    const SlideSnapshot &slide, const QString &name, const RenderSettings &s)
+RenderedSlide ImageRenderer::renderSlide(const SlideSnapshot &slide, const QString &name,
+    const RenderSettings &s, const SlideVariants &variants)
 {
     RenderedSlide out;
     const QImage picture = loadForRendering(slide.path, slide.rotation, s);
