@@ -435,10 +435,11 @@ QString ImageRenderer::variantName(const QString &name, int width, int baseWidth
 
 int ImageRenderer::webpQuality(int jpegQuality)
 {
-    // Measured on the benchmark photographs: WebP at a few points below the JPEG quality keeps
-    // the same structural similarity to the source. Qt's JPEG default is 75.
-    const int q = jpegQuality < 0 ? 75 : jpegQuality;
-    return qBound(1, q - 5, 100);
+    // Measured on the demo photographs at 960 x 540 (bench/picture_quality): at the JPEG's own
+    // quality number the WebP copy is within 0.4 dB PSNR and 0.005 SSIM of the JPEG, at about
+    // 60 percent of its size; a lower number loses fine texture that SSIM sees. Qt's JPEG default
+    // is 75.
+    return qBound(1, jpegQuality < 0 ? 75 : jpegQuality, 99);
 }
 
 namespace {
