@@ -29,6 +29,8 @@ public:
     ~Gallery() override;
 
     static QStringList sizePresets();
+    // The settings a skin of the catalogue brings with it (name, folder, colour, font).
+    static QStringList skinKeys();
     static QStringList imageAffectingKeys();
 
     QVariant getProperty(const QString &key) const;
@@ -47,6 +49,8 @@ public:
     // The defaults with the given skin catalogue instead of the shipped one.
     void setupDefaultSettings(const StringMapList &skins);
     static StringMapList readTemplates();
+    // Takes the skin's own settings (skinKeys()) from a catalogue entry.
+    void applySkin(const QMap<QString, QString> &skin);
 
     // Writes a version 2.5 project atomically: the old file stays intact until the new one is
     // complete. False (with errorString()) when nothing was written.
