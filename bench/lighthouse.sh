@@ -23,7 +23,7 @@ rm -rf "$work"
 mkdir -p "$work"
 "$lumarail" new "$work/demo.lumrp" /usr/share/backgrounds/mate/nature --size 960x540 \
     --set GalleryName="Nature" --set SlideshowDelay=40 --set SlideshowDuration=12 "$@" >/dev/null
-page="$("$lumarail" export "$work/demo.lumrp" --out "$work/site")"
+page="$("$lumarail" export "$work/demo.lumrp" --out "$work/site" 2>"$work/export.log")"
 
 port="$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')"
 python3 -m http.server "$port" --bind 127.0.0.1 --directory "$work/site" >/dev/null 2>&1 &

@@ -344,7 +344,7 @@ QList<SlideVariants> GalleryExport::planVariants(QVariantList &imageList) const
             = ImageRenderer::planVariants(m_snapshot.slides.at(i), settings);
         plan.append(variants);
         QVariantMap record = imageList.at(i).toMap();
-        record.insert(QStringLiteral("width"), settings.slideSize.width());
+        record.insert(QStringLiteral("width"), variants.width);
         record.insert(QStringLiteral("widths"), numbers(variants.widths));
         record.insert(QStringLiteral("tipWidth"), settings.tooltipSize.width());
         record.insert(QStringLiteral("tipWidths"), numbers(variants.tooltipWidths));

@@ -299,10 +299,10 @@ RenderedSlide ImageRenderer::renderSlide(const SlideSnapshot &slide, const QStri
     }
     const bool png = name.endsWith(QStringLiteral(".png"));
     if (s.images) {
-        QImage image = s.slideSize.isEmpty()
-            ? picture
-            : OSImage(picture).scaledFill(
-                s.slideSize, s.fill, s.shrink, s.stretch, s.keepAspect, OSImage::HighQuality);
+        const QSize size = slideImageSize(picture.size(), s);
+        QImage image = size.isEmpty() ? picture
+                                      : OSImage(picture).scaledFill(size, s.fill, s.shrink,
+                                          s.stretch, s.keepAspect, OSImage::HighQuality);
         if (image.hasAlphaChannel() && !png)
             image = flattened(image, s.flatten);
         if (s.watermarkType == 1 || s.watermarkType == 2)
@@ -398,8 +398,12 @@ SlideVariants ImageRenderer::planVariants(const SlideSnapshot &slide, const Rend
         size.transpose();
     if (slide.rotation == 90 || slide.rotation == 270)
         size.transpose();
+    const QSize base = slideImageSize(size, s);
+    if (base.isEmpty())
+        return v;
     v.webp = true;
-    const int width = s.slideSize.width();
+    const int width = base.width();
+    v.width = width;
     for (const int w : smallerWidths) {
         if (w < width)
             v.widths.append(w);
@@ -413,7 +417,7 @@ SlideVariants ImageRenderer::planVariants(const SlideSnapshot &slide, const Rend
         return !g.drawn.isEmpty() && g.sourceRegion.width() >= 2 * g.drawn.width()
             && g.sourceRegion.height() >= 2 * g.drawn.height();
     };
-    if (hasPixelsFor(s.slideSize, s.shrink, s.stretch))
+    if (hasPixelsFor(base, s.shrink, s.stretch))
         v.widths.append(2 * width);
     if (!s.tooltipSize.isEmpty()) {
         v.tooltipWidths.append(s.tooltipSize.width());
@@ -421,6 +425,11 @@ SlideVariants ImageRenderer::planVariants(const SlideSnapshot &slide, const Rend
             v.tooltipWidths.append(2 * s.tooltipSize.width());
     }
     return v;
+}
+
+QSize ImageRenderer::slideImageSize(const QSize &, const RenderSettings &s)
+{
+    return s.slideSize;
 }
 
 QString ImageRenderer::variantName(const QString &name, int width, int baseWidth, bool webp)

@@ -52,6 +52,7 @@ struct RenderSettings
 // offered (ascending, the base width among them) and whether each also comes as WebP.
 struct SlideVariants
 {
+    int width = 0; // of the base slide picture
     QList<int> widths;
     QList<int> tooltipWidths;
     bool webp = false;
@@ -107,6 +108,8 @@ public:
     // is written, which offers them): smaller widths for phones, twice the slide size when the
     // picture has the pixels for it, and WebP copies.
     static SlideVariants planVariants(const SlideSnapshot &slide, const RenderSettings &settings);
+    // The size of a slide's base picture for a picture of the given (upright) size.
+    static QSize slideImageSize(const QSize &picture, const RenderSettings &settings);
     // "name.jpg" at width 480 is "name-480.jpg"; the base width keeps the name; WebP copies
     // take the ".webp" suffix. Base names never hold a "-", so these cannot meet another slide's.
     static QString variantName(const QString &name, int width, int baseWidth, bool webp);
