@@ -5,7 +5,9 @@
 # requests that left 127.0.0.1 (there should be none):
 #   "mobile"    Lighthouse's default mobile audit (simulated slow 4G, 412 px at scale 1.75);
 #   "375@1", "375@2", "1440@1", "1440@2"  the bytes a viewport of that width and scale fetches.
-# Lighthouse comes from npm, pinned in bench/lighthouse/package-lock.json.
+# Lighthouse comes from npm, pinned in bench/lighthouse/package-lock.json. On a machine much
+# slower than Lighthouse expects (it says so in its warnings), LIGHTHOUSE_CPU_SLOWDOWN=1 stops
+# it from slowing the processor down a further four times for the mobile audit.
 # Usage: bench/lighthouse.sh [--set KEY=VALUE]...   (settings for the demo project, for example
 #        --set ResponsiveImages=false for the base pictures alone, as before they had sizes)
 set -euo pipefail
@@ -44,7 +46,7 @@ lighthouse() { # NAME, then Lighthouse options
     node - "$work/$name.json" "$name" "127.0.0.1:$port" <<'EOF'
 const [file, name, host] = process.argv.slice(2);
 const r = JSON.parse(require('fs').readFileSync(file, 'utf8'));
-const score = k => r.categories[k] ? r.categories[k].score.toFixed(2) : '-';
+const score = k => r.categories[k] && r.categories[k].score !== null ? r.categories[k].score.toFixed(2) : '-';
 const requests = r.audits['network-requests'].details.items;
 const away = requests.filter(i => !i.url.startsWith(`http://${host}/`) && !i.url.startsWith('data:'));
 const kib = n => (n / 1024).toFixed(0) + ' KiB';
@@ -54,14 +56,14 @@ console.log(`${name.padEnd(7)} performance ${score('performance')}  accessibilit
     + `best practices ${score('best-practices')}  SEO ${score('seo')}  `
     + `LCP ${(r.audits['largest-contentful-paint'].numericValue / 1000).toFixed(2)} s  `
     + `bytes ${kib(r.audits['total-byte-weight'].numericValue)} (pictures ${kib(images)}, fonts ${kib(fonts)})  `
-    + `requests ${requests.length}, elsewhere ${away.length}`);
+    + `requests ${requests.length}, elsewhere ${away.length}  (CPU benchmark ${Math.round(r.environment.benchmarkIndex)})`);
 for (const i of away)
     console.log(`        left 127.0.0.1: ${i.url}`);
 EOF
 }
 
 echo "Lighthouse $("$here/lighthouse/node_modules/.bin/lighthouse" --version) on $url"
-lighthouse mobile
+lighthouse mobile ${LIGHTHOUSE_CPU_SLOWDOWN:+--throttling.cpuSlowdownMultiplier="$LIGHTHOUSE_CPU_SLOWDOWN"}
 for viewport in 375x812@1 375x812@2 1440x900@1 1440x900@2; do
     size="${viewport%@*}"
     scale="${viewport#*@}"
