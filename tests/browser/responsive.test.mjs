@@ -205,7 +205,9 @@ describe('accessibility of every skin', { concurrency: 1 }, () => {
         try {
             for (const skin of SKINS) {
                 const file = await exportSlider({ pictures: photos.slice(0, 3), skin, effect: 'fade', size: '960x540',
-                    set: { TemplateFont: 'Arial', ShowTooltips: 'true' },
+                    // Held on the first slide: a caption caught half faded in would be
+                    // measured at a contrast it never rests at.
+                    set: { TemplateFont: 'Arial', ShowTooltips: 'true', AutoPlay: 'false' },
                     slides: [{ title: 'Lake at dawn', descr: 'Early light', url: 'https://example.org/' }] });
                 const page = await context.newPage();
                 await page.goto(addressOf(file));

@@ -34,8 +34,8 @@ if (!params.PageBgColor)
 
     var color = sixDigits(params.color || "#0d6efd");
     // Text on the main colour (dark on yellow and cyan), the focus ring, page numbers on white,
-    // the hovered button.
-    params.secondColor = contrast("#ffffff", color) >= 3 ? "#ffffff" : "#000000";
+    // the hovered button. The caption titles are body-sized text: they need 4.5:1.
+    params.secondColor = contrast("#ffffff", color) >= 4.5 ? "#ffffff" : "#000000";
     params.thirdColor = transparent(color, 0.5);
     params.fourthColor = readable(color, "#ffffff", 4.5);
     params.color2 = shade(color, -0.15);
