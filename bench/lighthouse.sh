@@ -8,6 +8,7 @@
 # Lighthouse comes from npm, pinned in bench/lighthouse/package-lock.json. On a machine much
 # slower than Lighthouse expects (it says so in its warnings), LIGHTHOUSE_CPU_SLOWDOWN=1 stops
 # it from slowing the processor down a further four times for the mobile audit.
+# LIGHTHOUSE_VIEWPORTS="" runs the mobile audit alone.
 # Usage: bench/lighthouse.sh [--set KEY=VALUE]...   (settings for the demo project, for example
 #        --set ResponsiveImages=false for the base pictures alone, as before they had sizes)
 set -euo pipefail
@@ -64,7 +65,7 @@ EOF
 
 echo "Lighthouse $("$here/lighthouse/node_modules/.bin/lighthouse" --version) on $url"
 lighthouse mobile ${LIGHTHOUSE_CPU_SLOWDOWN:+--throttling.cpuSlowdownMultiplier="$LIGHTHOUSE_CPU_SLOWDOWN"}
-for viewport in 375x812@1 375x812@2 1440x900@1 1440x900@2; do
+for viewport in ${LIGHTHOUSE_VIEWPORTS-375x812@1 375x812@2 1440x900@1 1440x900@2}; do
     size="${viewport%@*}"
     scale="${viewport#*@}"
     lighthouse "${size%x*}@$scale" --only-categories=performance --throttling-method=provided \
