@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Export speed and memory against two peers, in one run, commands alternating:
 #   lumarail export (all workers, and one worker) of the benchmark photos to 960x540 slides
-#   (JPEG quality 85, EXIF orientation applied, margins filled, tooltip pictures),
+#   (JPEG quality 85, EXIF orientation applied, margins filled, tooltip pictures, and beside
+#   them the smaller, double and WebP sizes and the caption font subset), the same with the
+#   base pictures alone (ResponsiveImages=false),
 #   vipsthumbnail L*.jpg -s 960x540, and
 #   ImageMagick convert FILE -auto-orient -resize 960x540 -quality 85, one file at a time.
 # Prints each round, the medians and the ratios, and lumarail's peak memory.
@@ -31,6 +33,10 @@ project="$work/bench.lumrp"
 "$lumarail" new "$project" "${jpegs[@]}" "$photos"/extra*.png --size 960x540 \
     --set ImageQuality=85 --set ImageShrink2=true --set ImageStretch=false \
     --set ImageFillColor='#202020' --set ShowTooltips=true >/dev/null
+plain_project="$work/bench-plain.lumrp"
+"$lumarail" new "$plain_project" "${jpegs[@]}" "$photos"/extra*.png --size 960x540 \
+    --set ImageQuality=85 --set ImageShrink2=true --set ImageStretch=false \
+    --set ImageFillColor='#202020' --set ShowTooltips=true --set ResponsiveImages=false >/dev/null
 # The same 24 JPEGs that the peers get, without the PNG extras.
 jpeg_project="$work/bench-jpeg.lumrp"
 "$lumarail" new "$jpeg_project" "${jpegs[@]}" --size 960x540 \
@@ -46,7 +52,7 @@ seconds() { # prints the wall time of a command in seconds
 }
 median() { printf '%s\n' "$@" | sort -g | awk '{a[NR]=$1} END {print (NR%2) ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2}'; }
 
-lum_all=(); lum_one=(); lum_jpeg=(); vips=(); magick=()
+lum_all=(); lum_one=(); lum_jpeg=(); lum_plain=(); vips=(); magick=()
 for r in $(seq 1 "$rounds"); do
     rm -rf "$work/out-lum" "$work/out-vips" "$work/out-magick"
     mkdir -p "$work/out-vips" "$work/out-magick"
@@ -55,16 +61,19 @@ for r in $(seq 1 "$rounds"); do
     b=$(seconds env LUMARAIL_EXPORT_THREADS=1 "$lumarail" export "$project" --out "$work/out-lum")
     rm -rf "$work/out-lum"
     j=$(seconds "$lumarail" export "$jpeg_project" --out "$work/out-lum")
+    rm -rf "$work/out-lum"
+    p=$(seconds "$lumarail" export "$plain_project" --out "$work/out-lum")
     c=$(seconds vipsthumbnail "${jpegs[@]}" -s 960x540 -o "$work/out-vips/%s.jpg[Q=85]")
     d=$(seconds bash -c 'for f in "$@"; do convert "$f" -auto-orient -resize 960x540 -quality 85 "'"$work"'/out-magick/$(basename "$f")"; done' _ "${jpegs[@]}")
-    printf 'round %d: lumarail %.2fs  lumarail 1 worker %.2fs  lumarail JPEGs only %.2fs  vipsthumbnail %.2fs  convert loop %.2fs\n' "$r" "$a" "$b" "$j" "$c" "$d"
-    lum_all+=("$a"); lum_one+=("$b"); lum_jpeg+=("$j"); vips+=("$c"); magick+=("$d")
+    printf 'round %d: lumarail %.2fs  lumarail 1 worker %.2fs  lumarail JPEGs only %.2fs  lumarail base pictures only %.2fs  vipsthumbnail %.2fs  convert loop %.2fs\n' "$r" "$a" "$b" "$j" "$p" "$c" "$d"
+    lum_all+=("$a"); lum_one+=("$b"); lum_jpeg+=("$j"); lum_plain+=("$p"); vips+=("$c"); magick+=("$d")
 done
-ma=$(median "${lum_all[@]}"); mb=$(median "${lum_one[@]}"); mj=$(median "${lum_jpeg[@]}"); mc=$(median "${vips[@]}"); md=$(median "${magick[@]}")
+mp=$(median "${lum_plain[@]}"); ma=$(median "${lum_all[@]}"); mb=$(median "${lum_one[@]}"); mj=$(median "${lum_jpeg[@]}"); mc=$(median "${vips[@]}"); md=$(median "${magick[@]}")
 printf '\nmedians over %d rounds (24 JPEGs of 4000x3000, 2 PNG extras for lumarail only):\n' "$rounds"
 printf '  lumarail export          %.2fs  = %.2fx vipsthumbnail, %.1fx faster than the convert loop\n' "$ma" "$(echo "$ma / $mc" | bc -l)" "$(echo "$md / $ma" | bc -l)"
 printf '  lumarail export, 1 worker %.2fs = %.2fx vipsthumbnail\n' "$mb" "$(echo "$mb / $mc" | bc -l)"
 printf '  lumarail, JPEGs only     %.2fs = %.2fx vipsthumbnail, %.1fx faster than the convert loop\n' "$mj" "$(echo "$mj / $mc" | bc -l)" "$(echo "$md / $mj" | bc -l)"
+printf '  lumarail, base pictures only %.2fs = %.2fx vipsthumbnail\n' "$mp" "$(echo "$mp / $mc" | bc -l)"
 printf '  vipsthumbnail            %.2fs\n' "$mc"
 printf '  convert loop             %.2fs\n' "$md"
 rm -rf "$work/out-lum"

@@ -163,6 +163,11 @@ void Gallery::setupDefaultSettings(const StringMapList &skins)
     set("GalleryDesc", QString());
     set("StopOnHover", false);
     set("OneLoop", false);
+    // Smaller, double and WebP pictures beside each slide; the caption font served by the
+    // slider itself rather than imported from the font's host. Projects without the keys get
+    // the same.
+    set("ResponsiveImages", true);
+    set("FontImport", false);
     set("AppName", appName());
     set("AppVersion", appVersion());
     set("AppUrlS", organisationName());

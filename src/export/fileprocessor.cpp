@@ -1,5 +1,6 @@
 #include "export/fileprocessor.h"
 
+#include "export/fontsubsetfilter.h"
 #include "export/replacefilter.h"
 #include "export/resizefilter.h"
 #include "export/templatefilter.h"
@@ -150,6 +151,10 @@ SourceFile FileProcessor::initSrc(const QString &src, const QScriptValue &filter
             if (m_run.parameters)
                 filter->setVars(*m_run.parameters);
             source.filter.reset(filter);
+        } else if (name == QLatin1String("subset")) {
+            const QScriptValue text
+                = element.isObject() ? element.property(QStringLiteral("text")) : QScriptValue();
+            source.filter.reset(new FontSubsetFilter(scriptString(text)));
         } else if (name == QLatin1String("resize")) {
             const auto number = [](const QScriptValue &object, const char *key) {
                 const QScriptValue v
@@ -223,7 +228,23 @@ bool FileProcessor::processFile(const DestFile &file)
     const QVariantMap &destinations = m_run.destinations ? *m_run.destinations : none;
     QByteArray bytes;
     const QString suffix = suffixOf(destination);
-    if (suffix == QLatin1String("png") || suffix == QLatin1String("gif")
+    if (file.sources.first().filter && file.sources.first().filter->binary()) {
+        const SourceFile &source = file.sources.first();
+        QFile in(resolve(source.path));
+        if (!in.open(QIODevice::ReadOnly)) {
+            m_errorString = fileError(tr("Can't open file"), source.path);
+            return false;
+        }
+        QVariant data = in.readAll();
+        const Filter::FileContext ctx { source.path, destination, parameters, destinations };
+        if (!source.filter->process(ctx, data)) {
+            m_errorString = fileError(
+                tr("Error processing file") + QLatin1Char('\n') + source.filter->errorString(),
+                source.path);
+            return false;
+        }
+        bytes = data.toByteArray();
+    } else if (suffix == QLatin1String("png") || suffix == QLatin1String("gif")
         || suffix == QLatin1String("jpg")) {
         const SourceFile &source = file.sources.first();
         QImage image(resolve(source.path));

@@ -25,6 +25,8 @@ public:
     Q_DISABLE_COPY(Filter)
 
     virtual bool process(const FileContext &ctx, QVariant &data) = 0;
+    // A binary filter gets the file's bytes as a QByteArray instead of decoded text.
+    virtual bool binary() const { return false; }
 
     QString errorString() const { return m_errorString; }
 

@@ -263,12 +263,18 @@ void GalleryExport::run()
     m_pathTable.insert(QStringLiteral("enginePath"), m_params.value(QStringLiteral("enginePath")));
     m_params.insert(QStringLiteral("GallerySuffix"), m_gallerySuffix);
     m_params.insert(QStringLiteral("ImageCount"), m_snapshot.slides.size());
+    // Where the package script finds the caption fonts the slider serves itself.
+    m_params.insert(QStringLiteral("fontsPath"), Catalogue::fontsFolder());
     // Preview pictures are named after their source, not their place in the list, so they
     // stay valid across reorders and are rendered again only when stale.
     m_imageNames = preview ? m_pictureCache.names(m_snapshot.slides)
                            : ExportParams::imageFileNames(m_snapshot.slides);
-    m_params.insert(
-        QStringLiteral("ImageList"), ExportParams::imageList(m_snapshot.slides, m_imageNames));
+    QVariantList imageList = ExportParams::imageList(m_snapshot.slides, m_imageNames);
+    // The preview renders only what its view needs.
+    if (preview)
+        m_params.insert(QStringLiteral("ResponsiveImages"), false);
+    m_variants = planVariants(imageList);
+    m_params.insert(QStringLiteral("ImageList"), imageList);
 
     PackageScript script(m_params, m_fonts);
     m_destinations = m_pathTable;
@@ -332,7 +338,9 @@ void GalleryExport::run()
         images.progressed = [this](int value) { emitProgress(value); };
         images.threads = m_renderThreads;
         ImageRenderer renderer(images, settings);
-        if (!renderer.processImages(slides, names, 70, imagesDir, thumbsDir, tooltipsDir)) {
+        // The preview writes no extra sizes, and renders only some of the slides.
+        if (!renderer.processImages(slides, names, 70, imagesDir, thumbsDir, tooltipsDir,
+                preview ? QList<SlideVariants>() : m_variants)) {
             fail(renderer.errorString());
             return;
         }
@@ -390,6 +398,32 @@ QString GalleryExport::checkInputs() const
             return reason;
     }
     return QString();
+
+QList<SlideVariants> GalleryExport::planVariants(QVariantList &imageList) const
+{
+    // The page offers exactly the files the rendering writes, so both come from one plan, made
+    // from the pictures' stored sizes before the page is written.
+    QList<SlideVariants> plan;
+    const RenderSettings settings = RenderSettings::from(m_snapshot.settings, m_params);
+    const auto numbers = [](const QList<int> &list) {
+        QVariantList out;
+        for (const int n : list)
+            out.append(n);
+        return out;
+    };
+    for (int i = 0; i < m_snapshot.slides.size() && i < imageList.size(); ++i) {
+        const SlideVariants variants
+            = ImageRenderer::planVariants(m_snapshot.slides.at(i), settings);
+        plan.append(variants);
+        QVariantMap record = imageList.at(i).toMap();
+        record.insert(QStringLiteral("width"), variants.width);
+        record.insert(QStringLiteral("widths"), numbers(variants.widths));
+        record.insert(QStringLiteral("tipWidth"), settings.tooltipSize.width());
+        record.insert(QStringLiteral("tipWidths"), numbers(variants.tooltipWidths));
+        record.insert(QStringLiteral("webp"), variants.webp);
+        imageList[i] = record;
+    }
+    return plan;
 }
 
 bool GalleryExport::addModuleFolders()

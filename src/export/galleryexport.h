@@ -2,6 +2,7 @@
 
 #include "core/filemanager.h"
 #include "export/exportparams.h"
+#include "export/imagerenderer.h"
 #include "export/previewpicturecache.h"
 
 #include <QThread>
@@ -85,6 +86,7 @@ private:
     bool renderFragments(PackageScript &script);
     bool addModuleFolders();
     QString checkInputs() const;
+    QList<SlideVariants> planVariants(QVariantList &imageList) const;
     void emitProgress(int value);
 
     QVariantMap m_fonts;
@@ -94,6 +96,7 @@ private:
     QString m_templatesRoot;
     QString m_outputRoot;
     QStringList m_imageNames;
+    QList<SlideVariants> m_variants;
     ExportSnapshot m_snapshot;
     QVariantMap m_overrides;
     FileManagerPtr m_target;

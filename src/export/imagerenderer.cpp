@@ -31,18 +31,75 @@ QColor colourOf(const QVariant &value)
     return QColor(value.toString());
 }
 
-QByteArray encode(const QImage &image, bool png, int quality)
+QByteArray encodeAs(const QImage &image, const char *format, int quality)
 {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, png ? "png" : "jpeg");
-    if (!png)
-        writer.setQuality(quality);
+    QImageWriter writer(&buffer, format);
+    writer.setQuality(quality);
     if (!writer.write(image))
         return QByteArray();
     return bytes;
 }
+
+QByteArray encode(const QImage &image, bool png, int quality)
+{
+    return encodeAs(image, png ? "png" : "jpeg", png ? -1 : quality);
+}
+
+// WebP copies of PNG slides stay lossless: those are drawings and screenshots more often than
+// photographs.
+QByteArray encodeWebp(const QImage &image, bool png, int jpegQuality)
+{
+    return encodeAs(image, "webp", png ? 100 : ImageRenderer::webpQuality(jpegQuality));
+}
+
+QImage flattened(const QImage &image, const QColor &colour)
+{
+    QImage flat(image.size(), QImage::Format_RGB32);
+    flat.fill(colour);
+    QPainter painter(&flat);
+    painter.drawImage(0, 0, image);
+    painter.end();
+    return flat;
+}
+
+// Paints the watermark as it appears on a slide of image size ÷ scale, so that a picture at twice
+// the slide size carries it at twice the size, in the same place.
+void paintWatermark(QImage &image, bool png, const RenderSettings &s, double scale)
+{
+    if (image.format() != QImage::Format_ARGB32 && image.format() != QImage::Format_RGB32)
+        image = image.convertToFormat(png ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    const QSize slideSize(
+        int(std::lround(image.width() / scale)), int(std::lround(image.height() / scale)));
+    const QPoint at = ImageRenderer::watermarkPosition(slideSize, s);
+    QPainter painter(&image);
+    painter.scale(scale, scale);
+    if (scale != 1.0)
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setOpacity(s.watermarkOpacity);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    if (s.watermarkType == 2) {
+        painter.drawImage(at, s.watermarkImage);
+    } else {
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        painter.setFont(s.watermarkFont);
+        painter.setPen(s.watermarkColor);
+        painter.setBackgroundMode(Qt::OpaqueMode);
+        painter.setBackground(s.watermarkBackground);
+        painter.drawText(QPoint(at.x(), at.y() + s.watermarkAscent), s.watermarkText);
+    }
+    painter.end();
+}
+
+QSize scaledToWidth(const QSize &size, int width)
+{
+    return QSize(width, qMax(1, int(std::lround(double(size.height()) * width / size.width()))));
+}
+
+// Widths offered below the slide's own: a phone, a tablet in portrait, a small laptop.
+constexpr int smallerWidths[] = { 480, 768, 1200 };
 
 // Needed decoding scale for one fit: the painted area should get at least two source pixels
 // per output pixel in each direction.
@@ -104,6 +161,8 @@ RenderSettings RenderSettings::from(const SettingsMap &project, const SettingsMa
         s.fill = Qt::transparent;
     // JPEG has no transparency; without a fill colour the margins become white.
     s.flatten = s.fill.isValid() && s.fill.alpha() == 255 ? s.fill : QColor(Qt::white);
+    const QVariant responsive = q("ResponsiveImages");
+    s.responsive = !responsive.isValid() || responsive.toString().isEmpty() || responsive.toBool();
     s.quality = project.contains(QStringLiteral("ImageQuality"))
         ? qBound(0, p("ImageQuality").toInt(), 100)
         : -1;
@@ -236,8 +295,8 @@ QPoint ImageRenderer::watermarkPosition(const QSize &image, const RenderSettings
     return QPoint(x, y);
 }
 
-RenderedSlide ImageRenderer::renderSlide(
-    const SlideSnapshot &slide, const QString &name, const RenderSettings &s)
+RenderedSlide ImageRenderer::renderSlide(const SlideSnapshot &slide, const QString &name,
+    const RenderSettings &s, const SlideVariants &variants)
 {
     RenderedSlide out;
     const QSize declared = QImageReader(slide.path).size();
@@ -255,56 +314,156 @@ RenderedSlide ImageRenderer::renderSlide(
     }
     const bool png = name.endsWith(QStringLiteral(".png"));
     if (s.images) {
-        QImage image = s.slideSize.isEmpty()
-            ? picture
-            : OSImage(picture).scaledFill(
-                s.slideSize, s.fill, s.shrink, s.stretch, s.keepAspect, OSImage::HighQuality);
-        if (image.hasAlphaChannel() && !png) {
-            QImage flat(image.size(), QImage::Format_RGB32);
-            flat.fill(s.flatten);
-            QPainter painter(&flat);
-            painter.drawImage(0, 0, image);
-            painter.end();
-            image = flat;
-        }
-        if (s.watermarkType == 1 || s.watermarkType == 2) {
-            if (image.format() != QImage::Format_ARGB32 && image.format() != QImage::Format_RGB32)
-                image = image.convertToFormat(png ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-            const QPoint at = watermarkPosition(image.size(), s);
-            QPainter painter(&image);
-            painter.setOpacity(s.watermarkOpacity);
-            painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-            if (s.watermarkType == 2) {
-                painter.drawImage(at, s.watermarkImage);
-            } else {
-                painter.setRenderHint(QPainter::TextAntialiasing);
-                painter.setFont(s.watermarkFont);
-                painter.setPen(s.watermarkColor);
-                painter.setBackgroundMode(Qt::OpaqueMode);
-                painter.setBackground(s.watermarkBackground);
-                painter.drawText(QPoint(at.x(), at.y() + s.watermarkAscent), s.watermarkText);
-            }
-            painter.end();
-        }
+        const QSize size = slideImageSize(picture.size(), s);
+        QImage image = size.isEmpty() ? picture
+                                      : OSImage(picture).scaledFill(size, s.fill, s.shrink,
+                                          s.stretch, s.keepAspect, OSImage::HighQuality);
+        if (image.hasAlphaChannel() && !png)
+            image = flattened(image, s.flatten);
+        if (s.watermarkType == 1 || s.watermarkType == 2)
+            paintWatermark(image, png, s, 1.0);
         out.slide = encode(image, png, s.quality);
         if (out.slide.isEmpty()) {
             out.error = QStringLiteral("%1: %2").arg(tr("Can't encode image"), slide.path);
             return out;
         }
+        QImage tip;
         if (s.wantsTooltips()) {
-            const QImage tip = OSImage(picture).scaledFill(
+            tip = OSImage(picture).scaledFill(
                 s.tooltipSize, Qt::transparent, false, true, s.keepAspect, OSImage::LowQuality);
-            QImage encoded = tip;
-            if (!png) {
-                encoded = QImage(tip.size(), QImage::Format_RGB32);
-                encoded.fill(s.flatten);
-                QPainter painter(&encoded);
-                painter.drawImage(0, 0, tip);
-            }
+            const QImage encoded = png ? tip : flattened(tip, s.flatten);
             out.tooltip = encode(encoded, png, s.quality);
         }
+        if (!renderVariants(out, picture, image, tip, name, s, variants))
+            out.error = QStringLiteral("%1: %2").arg(tr("Can't encode image"), slide.path);
     }
     return out;
+}
+
+bool ImageRenderer::renderVariants(RenderedSlide &out, const QImage &picture, const QImage &slide,
+    const QImage &tooltip, const QString &name, const RenderSettings &s,
+    const SlideVariants &variants)
+{
+    const bool png = name.endsWith(QStringLiteral(".png"));
+    const auto add
+        = [&](QList<VariantFile> &files, const QImage &image, int width, int base, bool withBase) {
+              if (withBase) {
+                  const QByteArray bytes = encode(image, png, s.quality);
+                  if (bytes.isEmpty())
+                      return false;
+                  files.append({ variantName(name, width, base, false), bytes });
+              }
+              if (variants.webp) {
+                  const QByteArray bytes = encodeWebp(image, png, s.quality);
+                  if (bytes.isEmpty())
+                      return false;
+                  files.append({ variantName(name, width, base, true), bytes });
+              }
+              return true;
+          };
+    // Everything below the slide's own width comes from the finished slide; the double size
+    // is fitted again from the decoded picture, which was read large enough for it.
+    const int base = slide.width();
+    for (const int width : variants.widths) {
+        QImage image;
+        if (width == base) {
+            image = slide;
+        } else if (width < base) {
+            image = slide.scaled(scaledToWidth(slide.size(), width), Qt::IgnoreAspectRatio,
+                Qt::SmoothTransformation);
+        } else {
+            image = OSImage(picture).scaledFill(scaledToWidth(slide.size(), width), s.fill,
+                s.shrink, s.stretch, s.keepAspect, OSImage::HighQuality);
+            if (image.hasAlphaChannel() && !png)
+                image = flattened(image, s.flatten);
+            if (s.watermarkType == 1 || s.watermarkType == 2)
+                paintWatermark(image, png, s, double(width) / base);
+        }
+        if (!add(out.slideVariants, image, width, base, width != base))
+            return false;
+    }
+    if (tooltip.isNull())
+        return true;
+    const int tipBase = tooltip.width();
+    for (const int width : variants.tooltipWidths) {
+        QImage image = tooltip;
+        if (width != tipBase) {
+            image = OSImage(picture).scaledFill(scaledToWidth(tooltip.size(), width),
+                Qt::transparent, false, true, s.keepAspect, OSImage::HighQuality);
+        }
+        if (!png)
+            image = flattened(image, s.flatten);
+        if (!add(out.tooltipVariants, image, width, tipBase, width != tipBase))
+            return false;
+    }
+    return true;
+}
+
+SlideVariants ImageRenderer::planVariants(const SlideSnapshot &slide, const RenderSettings &s)
+{
+    SlideVariants v;
+    if (!s.responsive || !s.images || s.slideSize.isEmpty())
+        return v;
+    QImageReader reader(slide.path);
+    reader.setAutoTransform(true);
+    QSize size = reader.size();
+    if (!size.isValid() || size.isEmpty())
+        return v;
+    if (reader.transformation() & QImageIOHandler::TransformationRotate90)
+        size.transpose();
+    if (slide.rotation == 90 || slide.rotation == 270)
+        size.transpose();
+    const QSize base = slideImageSize(size, s);
+    if (base.isEmpty())
+        return v;
+    v.webp = true;
+    const int width = base.width();
+    v.width = width;
+    for (const int w : smallerWidths) {
+        if (w < width)
+            v.widths.append(w);
+    }
+    v.widths.append(width);
+    // Twice the slide size only from a picture with the pixels for it: an enlarged copy would
+    // cost bytes and show nothing more.
+    const auto hasPixelsFor = [&](const QSize &target, bool shrink, bool stretch) {
+        const OSImage::FillGeometry g
+            = OSImage::fillGeometry(size, target, shrink, stretch, s.keepAspect);
+        return !g.drawn.isEmpty() && g.sourceRegion.width() >= 2 * g.drawn.width()
+            && g.sourceRegion.height() >= 2 * g.drawn.height();
+    };
+    if (hasPixelsFor(base, s.shrink, s.stretch))
+        v.widths.append(2 * width);
+    if (!s.tooltipSize.isEmpty()) {
+        v.tooltipWidths.append(s.tooltipSize.width());
+        if (hasPixelsFor(s.tooltipSize, false, true))
+            v.tooltipWidths.append(2 * s.tooltipSize.width());
+    }
+    return v;
+}
+
+QSize ImageRenderer::slideImageSize(const QSize &, const RenderSettings &s)
+{
+    return s.slideSize;
+}
+
+QString ImageRenderer::variantName(const QString &name, int width, int baseWidth, bool webp)
+{
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString stem = dot < 0 ? name : name.left(dot);
+    const QString suffix = webp ? QStringLiteral(".webp") : dot < 0 ? QString() : name.mid(dot);
+    if (width == baseWidth)
+        return stem + suffix;
+    return stem + QLatin1Char('-') + QString::number(width) + suffix;
+}
+
+int ImageRenderer::webpQuality(int jpegQuality)
+{
+    // Measured on the demo photographs at 960 x 540 (bench/picture_quality): at the JPEG's own
+    // quality number the WebP copy is within 0.4 dB PSNR and 0.005 SSIM of the JPEG, at about
+    // 60 percent of its size; a lower number loses fine texture that SSIM sees. Qt's JPEG default
+    // is 75.
+    return qBound(1, jpegQuality < 0 ? 75 : jpegQuality, 99);
 }
 
 namespace {
@@ -322,12 +481,13 @@ class SlideJob final : public QRunnable
 {
 public:
     SlideJob(Pipeline &pipeline, int index, const SlideSnapshot &slide, const QString &name,
-        const RenderSettings &settings)
+        const RenderSettings &settings, const SlideVariants &variants)
         : m_pipeline(pipeline)
         , m_index(index)
         , m_slide(slide)
         , m_name(name)
         , m_settings(settings)
+        , m_variants(variants)
     {
         setAutoDelete(true);
     }
@@ -336,7 +496,7 @@ public:
     {
         auto result = std::make_unique<RenderedSlide>();
         if (!m_pipeline.stop)
-            *result = ImageRenderer::renderSlide(m_slide, m_name, m_settings);
+            *result = ImageRenderer::renderSlide(m_slide, m_name, m_settings, m_variants);
         QMutexLocker locker(&m_pipeline.mutex);
         m_pipeline.results[size_t(m_index)] = std::move(result);
         m_pipeline.ready.wakeAll();
@@ -348,12 +508,14 @@ private:
     const SlideSnapshot m_slide;
     const QString m_name;
     const RenderSettings &m_settings;
+    const SlideVariants m_variants;
 };
 
 } // namespace
 
 bool ImageRenderer::processImages(const QList<SlideSnapshot> &slides, const QStringList &names,
-    double weight, const QString &imagesDir, const QString &thumbsDir, const QString &tooltipsDir)
+    double weight, const QString &imagesDir, const QString &thumbsDir, const QString &tooltipsDir,
+    const QList<SlideVariants> &variants)
 {
     FileManager *target = m_run.target;
     if (m_settings.thumbnails && !target->mkpath(thumbsDir)) {
@@ -374,8 +536,8 @@ bool ImageRenderer::processImages(const QList<SlideSnapshot> &slides, const QStr
     int submitted = 0;
     const auto submit = [&]() {
         while (submitted < qMin(count, window)) {
-            pool.start(new SlideJob(
-                pipeline, submitted, slides.at(submitted), names.value(submitted), m_settings));
+            pool.start(new SlideJob(pipeline, submitted, slides.at(submitted),
+                names.value(submitted), m_settings, variants.value(submitted)));
             ++submitted;
         }
     };
@@ -396,8 +558,8 @@ bool ImageRenderer::processImages(const QList<SlideSnapshot> &slides, const QStr
             result = std::move(pipeline.results[size_t(i)]);
         }
         if (submitted < count) {
-            pool.start(new SlideJob(
-                pipeline, submitted, slides.at(submitted), names.value(submitted), m_settings));
+            pool.start(new SlideJob(pipeline, submitted, slides.at(submitted),
+                names.value(submitted), m_settings, variants.value(submitted)));
             ++submitted;
         }
         if (!result->error.isEmpty()) {
@@ -429,6 +591,11 @@ bool ImageRenderer::processImages(const QList<SlideSnapshot> &slides, const QStr
                     break;
                 }
             }
+            if (!writeVariants(result->slideVariants, imagesDir)
+                || !writeVariants(result->tooltipVariants, tooltipsDir)) {
+                ok = false;
+                break;
+            }
         }
         if (m_run.progress) {
             *m_run.progress += weight / count;
@@ -439,6 +606,17 @@ bool ImageRenderer::processImages(const QList<SlideSnapshot> &slides, const QStr
     pipeline.stop = true;
     pool.waitForDone();
     return ok;
+}
+
+bool ImageRenderer::writeVariants(const QList<VariantFile> &files, const QString &folder)
+{
+    for (const VariantFile &file : files) {
+        if (!m_run.target->putfile(QStringLiteral("%1/%2").arg(folder, file.name), file.bytes)) {
+            m_errorString = m_run.target->errorString();
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace Lumarail

@@ -28,6 +28,8 @@ struct RenderSettings
     QColor fill; // invalid means transparent
     QColor flatten; // what JPEG slides are flattened onto
     int quality = -1;
+    // Extra widths and WebP copies beside the base pictures (ResponsiveImages, on unless false).
+    bool responsive = true;
 
     int watermarkType = 0; // 0 none, 1 text, 2 picture
     QString watermarkText;
@@ -46,11 +48,32 @@ struct RenderSettings
     bool wantsTooltips() const { return (showTooltips || thumbnails) && !tooltipSize.isEmpty(); }
 };
 
+// The picture files written for one slide beside its base slide and tooltip pictures: the widths
+// offered (ascending, the base width among them) and whether each also comes as WebP.
+struct SlideVariants
+{
+    int width = 0; // of the base slide picture
+    QList<int> widths;
+    QList<int> tooltipWidths;
+    bool webp = false;
+
+    bool isEmpty() const { return widths.size() < 2 && tooltipWidths.size() < 2 && !webp; }
+};
+
+// One encoded file of a slide beside its base picture.
+struct VariantFile
+{
+    QString name;
+    QByteArray bytes;
+};
+
 // The encoded pictures of one slide, or the reason it failed.
 struct RenderedSlide
 {
     QByteArray slide;
     QByteArray tooltip;
+    QList<VariantFile> slideVariants;
+    QList<VariantFile> tooltipVariants;
     QString error;
 };
 
@@ -73,12 +96,25 @@ public:
     ImageRenderer(Run run, RenderSettings settings);
 
     bool processImages(const QList<SlideSnapshot> &slides, const QStringList &names, double weight,
-        const QString &imagesDir, const QString &thumbsDir, const QString &tooltipsDir);
+        const QString &imagesDir, const QString &thumbsDir, const QString &tooltipsDir,
+        const QList<SlideVariants> &variants = {});
     QString errorString() const { return m_errorString; }
 
     // Everything that happens to one slide before it is written; thread-safe.
-    static RenderedSlide renderSlide(
-        const SlideSnapshot &slide, const QString &name, const RenderSettings &settings);
+    static RenderedSlide renderSlide(const SlideSnapshot &slide, const QString &name,
+        const RenderSettings &settings, const SlideVariants &variants = {});
+
+    // The extra files of a slide, from its picture's stored size alone (read before the page
+    // is written, which offers them): smaller widths for phones, twice the slide size when the
+    // picture has the pixels for it, and WebP copies.
+    static SlideVariants planVariants(const SlideSnapshot &slide, const RenderSettings &settings);
+    // The size of a slide's base picture for a picture of the given (upright) size.
+    static QSize slideImageSize(const QSize &picture, const RenderSettings &settings);
+    // "name.jpg" at width 480 is "name-480.jpg"; the base width keeps the name; WebP copies
+    // take the ".webp" suffix. Base names never hold a "-", so these cannot meet another slide's.
+    static QString variantName(const QString &name, int width, int baseWidth, bool webp);
+    // The WebP quality that matches a JPEG quality in perceived detail.
+    static int webpQuality(int jpegQuality);
     // Loads a picture upright and turned by rotation, decoding JPEGs at the smallest M/8 scale
     // that keeps at least twice the resolution every requested fit paints.
     static QImage loadForRendering(
@@ -87,6 +123,11 @@ public:
     static int workerCount(int requested);
 
 private:
+    static bool renderVariants(RenderedSlide &out, const QImage &picture, const QImage &slide,
+        const QImage &tooltip, const QString &name, const RenderSettings &settings,
+        const SlideVariants &variants);
+    bool writeVariants(const QList<VariantFile> &files, const QString &folder);
+
     Run m_run;
     RenderSettings m_settings;
     QString m_errorString;

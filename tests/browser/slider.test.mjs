@@ -3,8 +3,9 @@
 // options that switch parts off, two sliders in one page, reduced motion, keyboard use,
 // validity of the produced HTML and CSS, and the escaping of the user's text.
 //
-// Requests to the web font host are not made in these tests: the sliders use the font "Arial",
-// which has no import, except in the web font test, which answers the import itself.
+// Requests to the web font host are not made in these tests: the sliders serve their caption
+// font themselves or use "Arial", except in the web font import test, which answers the import
+// itself.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -385,8 +386,8 @@ describe('options, page structure and user text', { concurrency: 2 }, () => {
         }
     });
 
-    test('the web font is imported from its host (answered by the test)', async () => {
-        const file = await exportSlider({ pictures: three, skin: 'utter', set: { SlideshowDelay: 8, SlideshowDuration: 3, TemplateFont: 'Montserrat' } });
+    test('the web font is imported from its host when the project asks (answered by the test)', async () => {
+        const file = await exportSlider({ pictures: three, skin: 'utter', set: { SlideshowDelay: 8, SlideshowDuration: 3, TemplateFont: 'Montserrat', FontImport: 'true' } });
         const asked = [];
         await context.route('https://fonts.googleapis.com/**', route => {
             asked.push(route.request().url());

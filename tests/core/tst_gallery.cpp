@@ -84,6 +84,8 @@ void TestGallery::defaults_data()
     row("GalleryDesc", QString());
     row("StopOnHover", false);
     row("OneLoop", false);
+    row("ResponsiveImages", true);
+    row("FontImport", false);
     row("AppName", QStringLiteral("Lumarail"));
     row("AppVersion", QStringLiteral("2.1"));
     row("AppUrlS", organisationName());
@@ -106,7 +108,7 @@ void TestGallery::resetIsClean()
     Gallery g;
     QVERIFY(g.settings().isEmpty());
     g.reset();
-    QCOMPARE(g.settings().size(), 57);
+    QCOMPARE(g.settings().size(), 59);
     g.images().insert(new LocalImage(QStringLiteral("/x.jpg")));
     g.setProperty(QStringLiteral("PublishType"), QStringLiteral("ftp"));
     QVERIFY(g.isModified());
@@ -127,7 +129,7 @@ void TestGallery::skinKeysAbsentWithoutCatalogue()
     for (const char *key :
         { "ImageTemplateName", "ImageTemplate", "TemplateName", "color", "TemplateFont" })
         QVERIFY2(!g.settings().contains(QLatin1String(key)), key);
-    QCOMPARE(g.settings().size(), 52);
+    QCOMPARE(g.settings().size(), 54);
     QVERIFY(!g.settings().contains(QStringLiteral("TemplateColors")));
 }
 

@@ -116,6 +116,8 @@ void TestExportRun::setUpProject(Gallery &g, const QString &out, const QString &
     g.setProperty(QStringLiteral("PublishIndex"), QStringLiteral("show.html"));
     g.setProperty(QStringLiteral("GallerySuffix"), QStringLiteral("3"));
     g.setProperty(QStringLiteral("GalleryName"), QStringLiteral("Trip"));
+    // Only the base pictures; the sizes and formats beside them are tested in tst_webpage.
+    g.setProperty(QStringLiteral("ResponsiveImages"), false);
     auto add = [&g](const QString &path, const QString &title) {
         auto item = ImageItemPtr(new LocalImage(path));
         item->setTitle(title);

@@ -4,8 +4,8 @@ committed under resources/templates/backgnd/<skin>/fonts/).
 
 Usage: tools/iconfont/generate.py SKIN
 Reads tools/iconfont/SKIN/eXXXX-name.svg (one glyph each, drawn on a 1000 unit square, the
-code point in the file name) and writes lr-ctrl-SKIN.ttf, .woff, .svg and .eot.
-Needs Debian's python3-fontforge and eot-utils (mkeot); run it with /usr/bin/python3.
+code point in the file name) and writes lr-ctrl-SKIN.ttf, .woff2, .woff, .svg and .eot.
+Needs Debian's python3-fontforge, eot-utils (mkeot) and woff2 (woff2_compress); run it with /usr/bin/python3.
 """
 import glob
 import os
@@ -56,6 +56,7 @@ def build(skin):
         font.generate(base + "." + ext)
     with open(base + ".eot", "wb") as eot:
         subprocess.run(["mkeot", base + ".ttf"], stdout=eot, check=True)
+    subprocess.run(["woff2_compress", base + ".ttf"], stdout=subprocess.DEVNULL, check=True)
 
     # Style sheets address the SVG font by the skin's name as fragment.
     with open(base + ".svg", encoding="utf-8") as f:
@@ -64,7 +65,7 @@ def build(skin):
     svg = re.sub(r"<metadata>.*?</metadata>\s*", "", svg, flags=re.S)
     with open(base + ".svg", "w", encoding="utf-8") as f:
         f.write(svg)
-    for ext in ("ttf", "woff", "svg", "eot"):
+    for ext in ("ttf", "woff2", "woff", "svg", "eot"):
         print(base + "." + ext, os.path.getsize(base + "." + ext))
 
 

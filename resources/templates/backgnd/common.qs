@@ -58,20 +58,51 @@ params.nextCaption = "";
     params.ImageHeight = height;
 })();
 
-// 4. Caption font, with the style sheet import of a web font.
+// 4. Caption font. By default the slider serves it itself from the engine folder, reduced to the
+// characters its texts use, so no visitor's browser asks another site for it; the style sheet
+// import of the web font is kept for projects that ask for it (FontImport).
 params.fontFamily = "Arial";
+var webFonts = [];
 (function () {
     var font = fonts[params.TemplateFont];
     if (typeof font != "object" || !font)
         return;
     if (font.family)
         params.fontFamily = font.family;
-    if (font["import"])
-        params.addCss += "@import url(" + font["import"] + ");\n";
-    // The preview's web view cannot always negotiate current TLS.
-    if (params.PublishType == "preview")
-        params.addCss = params.addCss.replace("https", "http");
+    var served = typeof font.web == "object" && font.web ? font.web : null;
+    if (readFlag(params.FontImport) || !served || !params.fontsPath) {
+        if (font["import"])
+            params.addCss += "@import url(" + font["import"] + ");\n";
+        // The preview's web view cannot always negotiate current TLS.
+        if (params.PublishType == "preview")
+            params.addCss = params.addCss.replace("https", "http");
+        return;
+    }
+    // The family carries the slider's suffix: two sliders on one page have different subsets.
+    var family = "lr-font-" + params.GallerySuffix;
+    for (var weight in served) {
+        var file = String(served[weight]);
+        // Only a plain file name of the fonts folder; never a path out of it.
+        if (!/^\d{3}$/.test(weight) || !/^[A-Za-z0-9_.-]+$/.test(file) || /^\./.test(file))
+            continue;
+        var name = family + "-" + weight + ".woff2";
+        params.addCss += "@font-face { font-family: \"" + family + "\"; src: url(\"" + name
+            + "\") format(\"woff2\"); font-weight: " + weight + "; font-style: normal; "
+            + "font-display: swap; }\n";
+        webFonts.push({ file: file, name: name });
+    }
+    if (webFonts.length)
+        params.fontFamily = "\"" + family + "\", " + params.fontFamily;
 })();
+
+// The characters the slider draws in the caption font: its texts, bullet numbers and counters.
+function sliderText() {
+    var text = "0123456789/ " + (params.prevCaption || "") + (params.nextCaption || "");
+    var list = params.ImageList || [];
+    for (var i = 0; i < list.length; i++)
+        text += (list[i].title || "") + (list[i].descr || "");
+    return text;
+}
 
 // 5. Skins whose arrows carry pictures.
 params.imageInArrows = params.TemplateName == "boundary" || params.TemplateName == "dodgy";
@@ -153,6 +184,9 @@ params.addBlocksSub = /lines/.test(params.ImageEffect) ? 20 : 0;
     // For "page" the page is the user's own: the slider is spliced into it afterwards.
     if (type != "wordpress" && type != "page")
         files.push({ src: "common/index.html", filters: ["template"] });
+    for (var f = 0; f < webFonts.length; f++)
+        files.push({ src: params.fontsPath + "/" + webFonts[f].file, dest: "$enginePath$/" + webFonts[f].name,
+            filters: [{ name: "subset", text: sliderText() }] });
     if (type == "file")
         files.push({ src: "common/howto.html", dest: "howto-" + params.PublishIndex, filters: ["template"] });
     style("common/styles.css");
@@ -192,6 +226,24 @@ params.addBlocksSub = /lines/.test(params.ImageEffect) ? 20 : 0;
         files.push({ src: joomla + "mod_pemberlin.php", dest: "mod_pemberlin" + suffix + ".php", filters: ["params"] });
     }
 })();
+
+// The @font-face rule and the files of a skin's icon font. Current browsers take WOFF2, with
+// WOFF as the fallback; the EOT, TrueType and SVG forms are written only for the old-browser
+// option.
+function iconFont(skin) {
+    var family = "lr-ctrl-" + skin, old = params.ieSupport;
+    var src = "src: ";
+    if (old)
+        src = "src: url(\"" + family + ".eot\"); src: url(\"" + family + ".eot?#iefix\") format(\"embedded-opentype\"), ";
+    src += "url(\"" + family + ".woff2\") format(\"woff2\"), url(\"" + family + ".woff\") format(\"woff\")";
+    if (old)
+        src += ", url(\"" + family + ".ttf\") format(\"truetype\"), url(\"" + family + ".svg#" + skin + "\") format(\"svg\")";
+    params.addCss += "@font-face { font-family: \"" + family + "\"; " + src + "; "
+        + "font-weight: normal; font-style: normal; font-display: block; }\n";
+    var exts = old ? ["eot", "woff2", "woff", "ttf", "svg"] : ["woff2", "woff"];
+    for (var i = 0; i < exts.length; i++)
+        files.push({ src: "backgnd/" + skin + "/fonts/" + family + "." + exts[i], dest: "$enginePath$/" + family + "." + exts[i] });
+}
 
 // 12. Called by the skin script as its last statement.
 function finalize() {

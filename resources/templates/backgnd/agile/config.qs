@@ -20,18 +20,6 @@ if (!params.PageBgColor)
     params.deck = !params.noFrame && params.SizeStyle != 2;
 })();
 
-(function () {
-    var skin = "agile", family = "lr-ctrl-" + skin;
-    params.addCss += "@font-face { font-family: \"" + family + "\"; "
-        + "src: url(\"" + family + ".eot\"); "
-        + "src: url(\"" + family + ".eot?#iefix\") format(\"embedded-opentype\"), "
-        + "url(\"" + family + ".woff\") format(\"woff\"), "
-        + "url(\"" + family + ".ttf\") format(\"truetype\"), "
-        + "url(\"" + family + ".svg#" + skin + "\") format(\"svg\"); "
-        + "font-weight: normal; font-style: normal; font-display: block; }\n";
-    var exts = ["eot", "woff", "ttf", "svg"];
-    for (var i = 0; i < exts.length; i++)
-        files.push({ src: "backgnd/" + skin + "/fonts/" + family + "." + exts[i], dest: "$enginePath$/" + family + "." + exts[i] });
-})();
+iconFont("agile");
 
 finalize();

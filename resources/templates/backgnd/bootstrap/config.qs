@@ -34,8 +34,8 @@ if (!params.PageBgColor)
 
     var color = sixDigits(params.color || "#0d6efd");
     // Text on the main colour (dark on yellow and cyan), the focus ring, page numbers on white,
-    // the hovered button.
-    params.secondColor = contrast("#ffffff", color) >= 3 ? "#ffffff" : "#000000";
+    // the hovered button. The caption titles are body-sized text: they need 4.5:1.
+    params.secondColor = contrast("#ffffff", color) >= 4.5 ? "#ffffff" : "#000000";
     params.thirdColor = transparent(color, 0.5);
     params.fourthColor = readable(color, "#ffffff", 4.5);
     params.color2 = shade(color, -0.15);
@@ -50,18 +50,6 @@ if (!params.PageBgColor)
     params.pageSize = Math.max(22, Math.min(34, Math.floor(room / Math.max(1, params.ImageCount))));
 })();
 
-(function () {
-    var skin = "bootstrap", family = "lr-ctrl-" + skin;
-    params.addCss += "@font-face { font-family: \"" + family + "\"; "
-        + "src: url(\"" + family + ".eot\"); "
-        + "src: url(\"" + family + ".eot?#iefix\") format(\"embedded-opentype\"), "
-        + "url(\"" + family + ".woff\") format(\"woff\"), "
-        + "url(\"" + family + ".ttf\") format(\"truetype\"), "
-        + "url(\"" + family + ".svg#" + skin + "\") format(\"svg\"); "
-        + "font-weight: normal; font-style: normal; font-display: block; }\n";
-    var exts = ["eot", "woff", "ttf", "svg"];
-    for (var i = 0; i < exts.length; i++)
-        files.push({ src: "backgnd/" + skin + "/fonts/" + family + "." + exts[i], dest: "$enginePath$/" + family + "." + exts[i] });
-})();
+iconFont("bootstrap");
 
 finalize();

@@ -19,18 +19,6 @@ if (!params.PageBgColor)
     params.color2 = shade(color, -0.8);
 })();
 
-(function () {
-    var skin = "dodgy", family = "lr-ctrl-" + skin;
-    params.addCss += "@font-face { font-family: \"" + family + "\"; "
-        + "src: url(\"" + family + ".eot\"); "
-        + "src: url(\"" + family + ".eot?#iefix\") format(\"embedded-opentype\"), "
-        + "url(\"" + family + ".woff\") format(\"woff\"), "
-        + "url(\"" + family + ".ttf\") format(\"truetype\"), "
-        + "url(\"" + family + ".svg#" + skin + "\") format(\"svg\"); "
-        + "font-weight: normal; font-style: normal; font-display: block; }\n";
-    var exts = ["eot", "woff", "ttf", "svg"];
-    for (var i = 0; i < exts.length; i++)
-        files.push({ src: "backgnd/" + skin + "/fonts/" + family + "." + exts[i], dest: "$enginePath$/" + family + "." + exts[i] });
-})();
+iconFont("dodgy");
 
 finalize();

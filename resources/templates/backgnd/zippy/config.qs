@@ -7,10 +7,19 @@ if (!params.PageBgColor)
 
 (function () {
     var color = params.color || "#00b8d4";
-    var c = colorChannels(color);
-    var light = (0.2126 * c[0] + 0.7152 * c[1] + 0.0722 * c[2]) / 255 > 0.6;
-    // Icons and title text on the main colour.
-    params.secondColor = light ? shade(color, -0.85) : "#ffffff";
+    // Icons and title text on the main colour: dark or white, whichever contrasts more (by the
+    // accessibility guidelines' relative luminance; white on the default cyan reads poorly).
+    function luminance(value) {
+        var ch = colorChannels(value);
+        for (var i = 0; i < 3; i++) {
+            var v = ch[i] / 255;
+            ch[i] = v <= 0.03928 ? v / 12.92 : Math.pow((v + 0.055) / 1.055, 2.4);
+        }
+        return 0.2126 * ch[0] + 0.7152 * ch[1] + 0.0722 * ch[2];
+    }
+    var dark = shade(color, -0.85), ground = luminance(color);
+    params.secondColor = (ground + 0.05) / (luminance(dark) + 0.05) > 1.05 / (ground + 0.05)
+        ? dark : "#ffffff";
     // The control bar and the caption text ground: a deep, see-through shade of the colour.
     params.thirdColor = transparent(shade(color, -0.85), 0.72);
     // The segment of a hovered bullet.
@@ -19,18 +28,6 @@ if (!params.PageBgColor)
     params.color2 = transparent(color, 0);
 })();
 
-(function () {
-    var skin = "zippy", family = "lr-ctrl-" + skin;
-    params.addCss += "@font-face { font-family: \"" + family + "\"; "
-        + "src: url(\"" + family + ".eot\"); "
-        + "src: url(\"" + family + ".eot?#iefix\") format(\"embedded-opentype\"), "
-        + "url(\"" + family + ".woff\") format(\"woff\"), "
-        + "url(\"" + family + ".ttf\") format(\"truetype\"), "
-        + "url(\"" + family + ".svg#" + skin + "\") format(\"svg\"); "
-        + "font-weight: normal; font-style: normal; font-display: block; }\n";
-    var exts = ["eot", "woff", "ttf", "svg"];
-    for (var i = 0; i < exts.length; i++)
-        files.push({ src: "backgnd/" + skin + "/fonts/" + family + "." + exts[i], dest: "$enginePath$/" + family + "." + exts[i] });
-})();
+iconFont("zippy");
 
 finalize();

@@ -264,7 +264,8 @@ function lumarail_shortcode_text( $id ) {
 
 /**
  * Addresses of a slider's pictures: its tooltip pictures, or the slide pictures when the
- * slider has no tooltips.
+ * slider has no tooltips. The other sizes and the WebP copies written beside a picture ("name-480.jpg",
+ * "name.webp") are not listed.
  *
  * @param int $id Slider id.
  * @return string[]
@@ -280,7 +281,7 @@ function lumarail_slider_pictures( $id ) {
 		}
 		$names = array();
 		foreach ( scandir( $dir . $folder ) as $name ) {
-			if ( is_file( $dir . $folder . '/' . $name ) && preg_match( '/\.(png|jpe?g|gif|webp)$/i', $name ) ) {
+			if ( is_file( $dir . $folder . '/' . $name ) && preg_match( '/^[^-]+\.(png|jpe?g|gif)$/i', $name ) ) {
 				$names[] = $name;
 			}
 		}
