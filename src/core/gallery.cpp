@@ -3,6 +3,7 @@
 #include "core/appinfo.h"
 
 #include <QColor>
+#include <QLocale>
 
 namespace Lumarail {
 
@@ -30,6 +31,22 @@ QStringList Gallery::imageAffectingKeys()
     return { QStringLiteral("ImageWidth"), QStringLiteral("ImageHeight"),
         QStringLiteral("ImageAspectRatio"), QStringLiteral("ImageShrink2"),
         QStringLiteral("ImageStretch") };
+}
+
+SettingsMap Gallery::settingsOfOlderProjects()
+{
+    // Keys that projects written before them do not carry; such a project keeps the look it had.
+    return { { QStringLiteral("PhoneCaptions"), false },
+        { QStringLiteral("PageLang"), QStringLiteral("en") } };
+}
+
+QString Gallery::defaultPageLanguage()
+{
+    const QString name = QLocale::system().bcp47Name();
+    // The "C" locale of a bare system names no language.
+    if (name.isEmpty() || name == QLatin1String("C") || name == QLatin1String("c"))
+        return QStringLiteral("en");
+    return name;
 }
 
 QVariant Gallery::getProperty(const QString &key) const
@@ -112,9 +129,12 @@ void Gallery::setupDefaultSettings(const StringMapList &skins)
     set("Controls", true);
     set("PlayPause", true);
     set("ieSupport", true);
-    set("enableTouch", false);
+    // Touch users expect to swipe.
+    set("enableTouch", true);
     set("RelativePath", false);
     set("Captions", true);
+    set("PhoneCaptions", true);
+    set("PageLang", defaultPageLanguage());
     set("descriptionPos", QStringLiteral("bottomLeft"));
     set("CaptionsEffect", QStringLiteral("slide"));
     set("ThumbWidth", 0);

@@ -47,6 +47,11 @@ public:
     // The defaults with the given skin catalogue instead of the shipped one.
     void setupDefaultSettings(const StringMapList &skins);
     static StringMapList readTemplates();
+    // Settings added after projects were first saved, with the values that keep such a project
+    // as it was when it is opened (new projects get the defaults instead).
+    static SettingsMap settingsOfOlderProjects();
+    // The page language of new projects: the user's locale, English without one.
+    static QString defaultPageLanguage();
 
     // Writes a version 2.5 project atomically: the old file stays intact until the new one is
     // complete. False (with errorString()) when nothing was written.

@@ -171,6 +171,15 @@ bool Gallery::load(const QString &path)
 
     m_images.removeRows(0, m_images.count());
     setupDefaultSettings();
+    const SettingsMap older = settingsOfOlderProjects();
+    for (auto it = older.cbegin(); it != older.cend(); ++it)
+        m_settings.remove(it.key());
+    const auto keepOlderLook = [this, &older]() {
+        for (auto it = older.cbegin(); it != older.cend(); ++it) {
+            if (!m_settings.contains(it.key()))
+                m_settings.insert(it.key(), it.value());
+        }
+    };
     setModified(false);
 
     const QByteArray head = file.peek(24);
@@ -185,6 +194,8 @@ bool Gallery::load(const QString &path)
             m_errorString = tr("%1 is not a project file or is damaged.").arg(path);
             m_images.removeRows(0, m_images.count());
             setupDefaultSettings();
+        } else {
+            keepOlderLook();
         }
         setModified(false);
         return ok;
@@ -229,6 +240,7 @@ bool Gallery::load(const QString &path)
         && !m_settings.value(QStringLiteral("ImageStretch")).toBool())
         setProperty(QStringLiteral("ImageShrink2"), true);
     m_settings.remove(shrinkKey);
+    keepOlderLook();
     setModified(false);
     return true;
 }

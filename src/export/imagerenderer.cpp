@@ -74,9 +74,12 @@ RenderSettings RenderSettings::from(const SettingsMap &project, const SettingsMa
     s.showTooltips = q("ShowTooltips").toBool();
 
     int w = p("ImageWidth").toInt(), h = p("ImageHeight").toInt();
-    if (p("fullWidth").toBool() && w > 0 && w < 1600) {
-        h = int(std::lround(std::lround(double(h) * 1600) / double(w)));
-        w = 1600;
+    // Full-width sliders span the page and full-screen ones the whole screen: a picture at the
+    // slide size would be enlarged well past its pixels there.
+    const int wide = p("SizeStyle").toInt() == 2 ? 1920 : p("fullWidth").toBool() ? 1600 : 0;
+    if (w > 0 && w < wide) {
+        h = int(std::lround(std::lround(double(h) * wide) / double(w)));
+        w = wide;
     }
     s.slideSize = QSize(w, h);
 
@@ -240,10 +243,20 @@ RenderedSlide ImageRenderer::renderSlide(
     }
     const bool png = name.endsWith(QStringLiteral(".png"));
     if (s.images) {
-        QImage image = s.slideSize.isEmpty()
+        QSize size = s.slideSize;
+        // A fitted picture is written without the margins around it: the page frames it on the
+        // skin's own background, where bars baked into a JPEG would clash with the controls.
+        if (!size.isEmpty() && s.keepAspect && s.shrink) {
+            const QSize drawn
+                = OSImage::fillGeometry(picture.size(), size, s.shrink, s.stretch, s.keepAspect)
+                      .drawn;
+            if (!drawn.isEmpty())
+                size = drawn.boundedTo(size);
+        }
+        QImage image = size.isEmpty()
             ? picture
             : OSImage(picture).scaledFill(
-                s.slideSize, s.fill, s.shrink, s.stretch, s.keepAspect, OSImage::HighQuality);
+                size, s.fill, s.shrink, s.stretch, s.keepAspect, OSImage::HighQuality, slide.focus);
         if (image.hasAlphaChannel() && !png) {
             QImage flat(image.size(), QImage::Format_RGB32);
             flat.fill(s.flatten);
@@ -277,8 +290,8 @@ RenderedSlide ImageRenderer::renderSlide(
             return out;
         }
         if (s.wantsTooltips()) {
-            const QImage tip = OSImage(picture).scaledFill(
-                s.tooltipSize, Qt::transparent, false, true, s.keepAspect, OSImage::LowQuality);
+            const QImage tip = OSImage(picture).scaledFill(s.tooltipSize, Qt::transparent, false,
+                true, s.keepAspect, OSImage::LowQuality, slide.focus);
             QImage encoded = tip;
             if (!png) {
                 encoded = QImage(tip.size(), QImage::Format_RGB32);

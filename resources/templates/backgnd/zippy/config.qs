@@ -33,4 +33,7 @@ if (!params.PageBgColor)
         files.push({ src: "backgnd/" + skin + "/fonts/" + family + "." + exts[i], dest: "$enginePath$/" + family + "." + exts[i] });
 })();
 
+// Its bullets run along the top edge.
+params.bulletsAtTop = true;
+
 finalize();
