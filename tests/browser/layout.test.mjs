@@ -139,7 +139,10 @@ function layoutFaults(m, where) {
     if (m.scrollWidth > m.viewport)
         faults.push(`${where}: the page scrolls sideways (${m.scrollWidth} > ${m.viewport})`);
     if (m.caption) {
-        if (!inside(m.caption, m.frame))
+        // On the picture, or (the phone strip) wholly below it, and never wider than the slider.
+        const below = m.caption.top >= m.frame.bottom - 1 && m.caption.left >= m.container.left - 1
+            && m.caption.right <= m.container.right + 1;
+        if (!below && !inside(m.caption, m.frame))
             faults.push(`${where}: caption ${rect(m.caption)} leaves the slider ${rect(m.frame)}`);
         for (const c of m.controls) {
             if (overlap(m.caption, c))
@@ -353,8 +356,8 @@ describe('phones, scripts and languages', { concurrency: 2 }, () => {
                         }
                         if (!m.caption)
                             faults.push(`${where}: no caption`);
-                        else if (m.caption.left < m.container.left - 1 || m.caption.right > m.container.right + 1 || m.caption.bottom > m.container.bottom + 1)
-                            faults.push(`${where}: caption ${rect(m.caption)} outside the slider ${rect(m.container)}`);
+                        else if (m.caption.left < m.container.left - 1 || m.caption.right > m.container.right + 1)
+                            faults.push(`${where}: caption ${rect(m.caption)} wider than the slider ${rect(m.container)}`);
                         const titleLines = await page.evaluate(i => {
                             const t = document.querySelector(`.lumrow1 .lr_description .num${i} .lr_title`);
                             return Math.round(t.getBoundingClientRect().height / parseFloat(getComputedStyle(t).lineHeight));
@@ -363,8 +366,8 @@ describe('phones, scripts and languages', { concurrency: 2 }, () => {
                             faults.push(`${where}: the title takes ${titleLines} lines`);
                         if (m.indicator.map(c => c.text).join() !== `${i + 1} / 6`)
                             faults.push(`${where}: counter shows "${m.indicator.map(c => c.text).join()}"`);
-                        if (m.caption && m.indicator.some(c => !inside(c, m.container)))
-                            faults.push(`${where}: the counter leaves the slider`);
+                        if (m.caption && m.indicator.some(c => !inside(c, m.caption)))
+                            faults.push(`${where}: the counter is not in the caption strip`);
                     }
                     if (expected && width === 375)
                         await page.screenshot({ path: path.join(outputDir, `phone-${skin}-375.png`), fullPage: true });

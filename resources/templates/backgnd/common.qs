@@ -150,6 +150,40 @@ function transparent(color, percent) {
     return "rgba(" + c[0] + "," + c[1] + "," + c[2] + "," + percent + ")";
 }
 
+// Contrast as the accessibility guidelines measure it, for colours "#rrggbb" or "rgb(...)".
+function luminance(color) {
+    var c = colorChannels(color);
+    for (var i = 0; i < 3; i++) {
+        var v = c[i] / 255;
+        c[i] = v <= 0.03928 ? v / 12.92 : Math.pow((v + 0.055) / 1.055, 2.4);
+    }
+    return 0.2126 * c[0] + 0.7152 * c[1] + 0.0722 * c[2];
+}
+
+function contrastRatio(a, b) {
+    var x = luminance(a), y = luminance(b);
+    return (Math.max(x, y) + 0.05) / (Math.min(x, y) + 0.05);
+}
+
+// Text or icons on a ground: the light ink while it reads at 4.5:1, else the dark one.
+function inkOn(ground, light, dark) {
+    light = light || "#ffffff";
+    dark = dark || "#1d1d1f";
+    return contrastRatio(light, ground) >= 4.5 || contrastRatio(light, ground) > contrastRatio(dark, ground)
+        ? light : dark;
+}
+
+// Moves a colour away from a ground (darker on light grounds, lighter on dark ones) until the
+// two reach the ratio.
+function legible(color, ground, ratio) {
+    var step = luminance(ground) > 0.18 ? -0.05 : 0.05, p = 0, out = color;
+    for (var n = 0; n < 20 && contrastRatio(out, ground) < ratio; n++) {
+        p += step;
+        out = shade(color, p);
+    }
+    return out;
+}
+
 // 9.
 var headPath = "common/index-head.html";
 var bodyPath = "common/index-body.html";
