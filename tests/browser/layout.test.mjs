@@ -523,3 +523,16 @@ test('new projects swipe; touch script loaded', async () => {
     const html = fs.readFileSync(file, 'utf8');
     assert.match(html, /gestures\.js/, 'new projects carry the swipe script');
 });
+
+test('controls come in reading order: arrows, bullets, play and pause', async () => {
+    const file = await exportSlider({ pictures: plain.slice(0, 3), skin: 'utter', effect: 'fade', set: { TemplateFont: 'Arial', AutoPlay: 'false' } });
+    const page = await openPage(context, file);
+    const order = await page.evaluate(() => [...document.querySelectorAll('.lumrow1 > div')].map(d => d.className));
+    const wanted = ['lr_arrowprev', 'lr_arrownext', 'lr_bullets', 'lr_play_pause'];
+    assert.deepEqual(order.filter(c => wanted.includes(c)), wanted);
+    // A screen reader meets the labels in the same order.
+    const tree = await page.locator('.lumrow1').ariaSnapshot();
+    const at = name => tree.lastIndexOf(name);
+    assert.ok(at('Previous slide') < at('Next slide') && at('Next slide') < at('Show slide 1 of 3') && at('Show slide 1 of 3') < at('Play slideshow'), tree);
+    await page.close();
+});
