@@ -121,7 +121,7 @@ function measure(page) {
             controls: [...root.querySelectorAll('.lr_arrowprev label, .lr_arrownext label, .lr_play_pause label')]
                 .filter(shown).map(l => ({ name: l.closest('div').className + ' ' + l.className, ...icon(l) })),
             bullets: [...root.querySelectorAll('.lr_bullets label')].filter(shown).map(box),
-            indicator: [...root.querySelectorAll('.lr_count')].filter(shown).map(e => ({ text: e.textContent, ...box(e) })),
+            indicator: [...root.querySelectorAll('.lr_counter span')].filter(shown).map(e => ({ text: e.textContent, ...box(e) })),
             thumbs: [...root.querySelectorAll('.lr_bullets .lr_thumb')].map(box),
         };
     });
@@ -399,9 +399,11 @@ describe('phones, scripts and languages', { concurrency: 2 }, () => {
                     rightGap: Math.round(box.right - wrapper.right),
                     leftGap: Math.round(wrapper.left - box.left),
                     english: getComputedStyle(document.querySelector('.lumrow1 .lr_description .num1 .lr_title')).direction,
-                    greek: document.querySelector('.lumrow1 .lr_description .num2 .lr_title').innerText,
                 };
             });
+            // innerText gives the text as shown, capitalised by the style sheet.
+            await select(page, 2);
+            state.greek = await page.evaluate(() => document.querySelector('.lumrow1 .lr_description .num2 .lr_title').innerText);
             if (state.page !== expectLang || state.slider !== expectLang)
                 faults.push(`PageLang ${lang}: page lang ${state.page}, slider lang ${state.slider}`);
             if (state.direction !== 'rtl')

@@ -271,17 +271,17 @@ void TestImages::scaledFillKeepsFocus_data()
     QTest::addColumn<QSize>("source");
     QTest::addColumn<QPointF>("focus");
     QTest::addColumn<QPoint>("from"); // where the used part starts in the source
-    // A 100 x 300 portrait cropped to a square uses 100 x 100; a 300 x 100 panorama likewise.
-    QTest::newRow("centre") << QSize(100, 300) << QPointF(0.5, 0.5) << QPoint(0, 100);
-    QTest::newRow("top") << QSize(100, 300) << QPointF(0.5, 0.0) << QPoint(0, 0);
-    QTest::newRow("near the top") << QSize(100, 300) << QPointF(0.5, 0.3) << QPoint(0, 40);
-    QTest::newRow("bottom") << QSize(100, 300) << QPointF(0.5, 1.0) << QPoint(0, 200);
-    QTest::newRow("left") << QSize(300, 100) << QPointF(0.1, 0.9) << QPoint(0, 0);
-    QTest::newRow("right") << QSize(300, 100) << QPointF(0.9, 0.5) << QPoint(200, 0);
-    QTest::newRow("not a number") << QSize(300, 100) << QPointF(qQNaN(), 0.5) << QPoint(100, 0);
+    // An 80 x 240 portrait cropped to a square uses 80 x 80; a 240 x 80 panorama likewise.
+    QTest::newRow("centre") << QSize(80, 240) << QPointF(0.5, 0.5) << QPoint(0, 80);
+    QTest::newRow("top") << QSize(80, 240) << QPointF(0.5, 0.0) << QPoint(0, 0);
+    QTest::newRow("near the top") << QSize(80, 240) << QPointF(0.5, 0.3) << QPoint(0, 32);
+    QTest::newRow("bottom") << QSize(80, 240) << QPointF(0.5, 1.0) << QPoint(0, 160);
+    QTest::newRow("left") << QSize(240, 80) << QPointF(0.1, 0.9) << QPoint(0, 0);
+    QTest::newRow("right") << QSize(240, 80) << QPointF(0.9, 0.5) << QPoint(160, 0);
+    QTest::newRow("not a number") << QSize(240, 80) << QPointF(qQNaN(), 0.5) << QPoint(80, 0);
 }
 
-// Each row of the source has its own grey level, each column its own red: the corner pixels of
+// Each column of the source has its own red and each row its own green: the corner pixels of
 // the result tell which part was used.
 void TestImages::scaledFillKeepsFocus()
 {
@@ -291,17 +291,15 @@ void TestImages::scaledFillKeepsFocus()
     QImage img(source, QImage::Format_RGB32);
     for (int y = 0; y < source.height(); ++y) {
         for (int x = 0; x < source.width(); ++x)
-            img.setPixel(x, y, qRgb(x, y % 256, y / 256 * 100));
+            img.setPixel(x, y, qRgb(x, y, 0));
     }
     const QImage out = OSImage(img).scaledFill(
-        QSize(100, 100), Qt::white, false, true, true, OSImage::LowQuality, focus);
-    QCOMPARE(out.size(), QSize(100, 100));
-    const QRgb corner = out.pixel(0, 0);
-    QCOMPARE(qRed(corner), from.x());
-    QCOMPARE(qGreen(corner) + qBlue(corner) / 100 * 256, from.y());
-    const QRgb far = out.pixel(99, 99);
-    QCOMPARE(qRed(far), from.x() + 99);
-    QCOMPARE(qGreen(far) + qBlue(far) / 100 * 256, from.y() + 99);
+        QSize(80, 80), Qt::white, false, true, true, OSImage::LowQuality, focus);
+    QCOMPARE(out.size(), QSize(80, 80));
+    QCOMPARE(qRed(out.pixel(0, 0)), from.x());
+    QCOMPARE(qGreen(out.pixel(0, 0)), from.y());
+    QCOMPARE(qRed(out.pixel(79, 79)), from.x() + 79);
+    QCOMPARE(qGreen(out.pixel(79, 79)), from.y() + 79);
 }
 
 void TestImages::scaledFillTransparentMargins()

@@ -280,7 +280,8 @@ void TestProjectFile::focusPoint()
     QVERIFY(g.save(again));
     const QByteArray written = readAll(again);
     QCOMPARE(written.contains("<focus>"), expected != QPointF(0.5, 0.5));
-    QVERIFY(written.indexOf("<focus>") < 0 || written.indexOf("<focus>") > written.indexOf("<rotate>"));
+    QVERIFY(
+        written.indexOf("<focus>") < 0 || written.indexOf("<focus>") > written.indexOf("<rotate>"));
     Gallery h;
     QVERIFY(h.load(again));
     QCOMPARE(h.images().item(0)->focus(), expected);

@@ -10,7 +10,7 @@ if (!params.PageBgColor)
     var c = colorChannels(color);
     var lum = (0.2126 * c[0] + 0.7152 * c[1] + 0.0722 * c[2]) / 255;
     // Icons and title text on the accent colour.
-    params.secondColor = lum > 0.5 ? "#111111" : "#ffffff";
+    params.secondColor = inkOn(color, "#ffffff", "#111111");
     // The accent under the pointer.
     params.thirdColor = shade(color, lum > 0.5 ? -0.2 : 0.22);
     // The carbon band of the caption text and of the play button; an accent that is itself

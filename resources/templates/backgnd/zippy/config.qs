@@ -10,7 +10,7 @@ if (!params.PageBgColor)
     var c = colorChannels(color);
     var light = (0.2126 * c[0] + 0.7152 * c[1] + 0.0722 * c[2]) / 255 > 0.6;
     // Icons and title text on the main colour.
-    params.secondColor = light ? shade(color, -0.85) : "#ffffff";
+    params.secondColor = inkOn(color, "#ffffff", shade(color, -0.85));
     // The control bar and the caption text ground: a deep, see-through shade of the colour.
     params.thirdColor = transparent(shade(color, -0.85), 0.72);
     // The segment of a hovered bullet.
