@@ -4,18 +4,22 @@
 #include "core/catalogue.h"
 #include "core/gallery.h"
 #include "core/imageimport.h"
+#include "core/settingtext.h"
 #include "export/galleryexport.h"
 #include "targets/ftplocation.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QRegularExpression>
 #include <QTextStream>
 #include <QUrl>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <limits>
 #include <unistd.h>
 
 namespace Lumarail {
@@ -62,6 +66,7 @@ struct Options
     QStringList positional;
     QMap<QString, QStringList> values;
     QString error;
+    bool help = false;
 };
 
 // Splits "--name VALUE" and "--name=VALUE" options from positional arguments.
@@ -70,6 +75,10 @@ Options parse(const QStringList &args, const QStringList &known)
     Options o;
     for (int i = 0; i < args.size(); ++i) {
         const QString arg = args.at(i);
+        if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
+            o.help = true;
+            return o;
+        }
         if (!arg.startsWith(QStringLiteral("--"))) {
             o.positional.append(arg);
             continue;
@@ -104,6 +113,28 @@ QMap<QString, QString> findSkin(const QString &folder)
     return {};
 }
 
+QStringList skinFolders()
+{
+    QStringList names;
+    for (const auto &skin : Catalogue::readSkins())
+        names.append(skin.value(QStringLiteral("TemplateName")));
+    return names;
+}
+
+// Every effect of the package, listed or not in the effect catalogue.
+QStringList effectFolders()
+{
+    QStringList names;
+    QDirIterator it(Catalogue::effectsFolder(), QDir::Dirs | QDir::NoDotAndDotDot);
+    while (it.hasNext()) {
+        it.next();
+        if (QFileInfo::exists(it.filePath() + QStringLiteral("/style.css")))
+            names.append(it.fileName());
+    }
+    names.sort();
+    return names;
+}
+
 bool effectExists(const QString &folder)
 {
     if (folder.isEmpty() || folder.contains(QLatin1Char('/'))
@@ -118,40 +149,125 @@ bool skinExists(const QString &folder)
         && QFileInfo::exists(folder + QStringLiteral("config.qs"));
 }
 
-void applySkin(Gallery &gallery, const QMap<QString, QString> &skin)
+int unknownSkin(const QString &name)
 {
-    for (const char *key :
-        { "ImageTemplateName", "ImageTemplate", "TemplateName", "color", "TemplateFont" }) {
-        const QString k = QString::fromLatin1(key);
-        gallery.setProperty(k, skin.value(k));
-    }
+    return usageError(QStringLiteral("unknown skin: %1 (one of: %2)")
+                          .arg(name, skinFolders().join(QStringLiteral(", "))));
 }
 
-// Converts a command-line value to the type the setting already has.
-bool convertSetting(const QVariant &current, const QString &text, QVariant &value)
+int unknownEffect(const QString &name)
 {
-    switch (int(current.type())) {
-    case QMetaType::Int: {
-        bool ok = false;
-        value = text.toInt(&ok);
-        if (!ok && (text == QLatin1String("true") || text == QLatin1String("false"))) {
-            value = text == QLatin1String("true");
-            return true;
+    return usageError(QStringLiteral("unknown effect: %1 (one of: %2)")
+                          .arg(name, effectFolders().join(QStringLiteral(", "))));
+}
+
+// Edit distance, case-insensitive, for suggesting the key a typo meant.
+int distance(const QString &a, const QString &b)
+{
+    const QString x = a.toLower();
+    const QString y = b.toLower();
+    QVector<int> row(y.size() + 1);
+    for (int j = 0; j <= y.size(); ++j)
+        row[j] = j;
+    for (int i = 1; i <= x.size(); ++i) {
+        int diagonal = row[0];
+        row[0] = i;
+        for (int j = 1; j <= y.size(); ++j) {
+            const int above = row[j];
+            row[j] = std::min(
+                { row[j] + 1, row[j - 1] + 1, diagonal + (x.at(i - 1) == y.at(j - 1) ? 0 : 1) });
+            diagonal = above;
         }
-        return ok;
     }
-    case QMetaType::Bool:
-        if (text == QLatin1String("true") || text == QLatin1String("1"))
-            value = true;
-        else if (text == QLatin1String("false") || text == QLatin1String("0"))
-            value = false;
-        else
-            return false;
-        return true;
-    default:
-        value = text;
-        return true;
+    return row[y.size()];
+}
+
+QString nearestKey(const QString &key, const QStringList &known)
+{
+    QString best;
+    int bestDistance = std::numeric_limits<int>::max();
+    for (const QString &candidate : known) {
+        const int d = distance(key, candidate);
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = candidate;
+        }
     }
+    return best;
+}
+
+// Quotes a path for a shell only when it needs it, so suggested commands can be pasted.
+QString shellQuote(const QString &text)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_./+:=-]+$"));
+    if (plain.match(text).hasMatch())
+        return text;
+    QString quoted = text;
+    quoted.replace(QLatin1Char('\''), QStringLiteral("'\\''"));
+    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+}
+
+QString newUsage()
+{
+    return QStringLiteral(
+        "  lumarail new PROJECT.lumrp PICTURE_OR_FOLDER... [--skin FOLDER] [--effect FOLDER]\n"
+        "               [--size WxH] [--set KEY=VALUE]...\n"
+        "      Create a project from pictures (a folder adds its pictures, sorted by name),\n"
+        "      apply the options to its settings and save it. `lumarail list` names the\n"
+        "      skins and effects; --set takes any setting key of a new project.\n");
+}
+
+QString exportUsage()
+{
+    return QStringLiteral(
+        "  lumarail export PROJECT.lumrp [--type file|wordpress|joomla] [--out FOLDER]\n"
+        "      Export the slider (the project's own publishing type and folder unless given)\n"
+        "      and print the path of the page or package it produced.\n"
+        "  lumarail export PROJECT.lumrp --type ftp --ftp ftp://USER:PASSWORD@HOST:PORT/FOLDER\n"
+        "      Publish to an FTP server. A password on a command line is visible to other\n"
+        "      local users: set LUMARAIL_FTP_PASSWORD instead and leave it out of the URL.\n");
+}
+
+QString listUsage()
+{
+    return QStringLiteral(
+        "  lumarail list skins|effects|fonts\n"
+        "      Name the skins (with their colour schemes and default font), the effects or\n"
+        "      the caption fonts that projects can use.\n");
+}
+
+int commandList(const QStringList &args)
+{
+    if (args.size() == 1
+        && (args.first() == QLatin1String("--help") || args.first() == QLatin1String("-h"))) {
+        out() << "Usage:\n" << listUsage();
+        return Ok;
+    }
+    const QString what = args.size() == 1 ? args.first() : QString();
+    if (what == QLatin1String("skins")) {
+        for (const auto &skin : Catalogue::readSkins()) {
+            out() << skin.value(QStringLiteral("TemplateName")) << "\t"
+                  << skin.value(QStringLiteral("ImageTemplateName")) << "\tcolour "
+                  << skin.value(QStringLiteral("color")) << "\tscheme "
+                  << skin.value(QStringLiteral("TemplateColors")) << "\tfont "
+                  << skin.value(QStringLiteral("TemplateFont")) << "\n";
+        }
+        return Ok;
+    }
+    if (what == QLatin1String("effects")) {
+        QMap<QString, QString> listed;
+        for (const auto &effect : Catalogue::readEffects())
+            listed.insert(effect.path, effect.name);
+        for (const QString &folder : effectFolders())
+            out() << folder << "\t" << listed.value(folder, folder) << "\n";
+        return Ok;
+    }
+    if (what == QLatin1String("fonts")) {
+        for (const QString &font : Catalogue::fontNames(Catalogue::readFonts()))
+            out() << font << "\n";
+        return Ok;
+    }
+    return usageError(QStringLiteral("list needs one of: skins, effects, fonts"));
 }
 
 int commandNew(const QStringList &args)
@@ -159,6 +275,10 @@ int commandNew(const QStringList &args)
     const Options o = parse(args,
         { QStringLiteral("skin"), QStringLiteral("effect"), QStringLiteral("size"),
             QStringLiteral("set") });
+    if (o.help) {
+        out() << "Usage:\n" << newUsage();
+        return Ok;
+    }
     if (!o.error.isEmpty())
         return usageError(o.error);
     if (o.positional.size() < 2)
@@ -188,13 +308,13 @@ int commandNew(const QStringList &args)
         const QString name = o.values.value(QStringLiteral("skin")).last();
         const auto skin = findSkin(name);
         if (skin.isEmpty())
-            return usageError(QStringLiteral("unknown skin: %1").arg(name));
-        applySkin(gallery, skin);
+            return unknownSkin(name);
+        gallery.applySkin(skin);
     }
     if (o.values.contains(QStringLiteral("effect"))) {
         const QString name = o.values.value(QStringLiteral("effect")).last();
         if (!effectExists(name))
-            return usageError(QStringLiteral("unknown effect: %1").arg(name));
+            return unknownEffect(name);
         gallery.setProperty(QStringLiteral("ImageEffect"), name);
     }
     if (o.values.contains(QStringLiteral("size"))) {
@@ -213,15 +333,20 @@ int commandNew(const QStringList &args)
         const QString key = assignment.left(eq);
         if (eq <= 0 || !keyRe.match(key).hasMatch())
             return usageError(QStringLiteral("--set needs KEY=VALUE: %1").arg(assignment));
-        QVariant value;
-        if (!convertSetting(gallery.getProperty(key), assignment.mid(eq + 1), value))
-            return usageError(
-                QStringLiteral("%1 needs a %2 value: %3")
-                    .arg(key, QString::fromLatin1(gallery.getProperty(key).typeName()),
-                        assignment.mid(eq + 1)));
-        if (key == QLatin1String("ImageEffect") && !effectExists(value.toString()))
-            return usageError(QStringLiteral("unknown effect: %1").arg(value.toString()));
-        gallery.setProperty(key, value);
+        if (!gallery.settings().contains(key))
+            return usageError(QStringLiteral("unknown setting: %1 (did you mean %2?)")
+                                  .arg(key, nearestKey(key, gallery.settings().keys())));
+        const auto value = SettingText::fromText(gallery.getProperty(key), assignment.mid(eq + 1));
+        if (!value)
+            return usageError(QStringLiteral("%1 needs %2: %3")
+                                  .arg(key,
+                                      gallery.getProperty(key).type() == QVariant::Bool
+                                          ? QStringLiteral("true or false")
+                                          : QStringLiteral("a whole number"),
+                                      assignment.mid(eq + 1)));
+        if (key == QLatin1String("ImageEffect") && !effectExists(value->toString()))
+            return unknownEffect(value->toString());
+        gallery.setProperty(key, *value);
     }
     if (!gallery.save(projectPath)) {
         err() << "lumarail: " << gallery.errorString() << "\n";
@@ -239,15 +364,20 @@ public:
     {
         QObject::connect(&run, &GalleryExport::exportStep, [this](const QString &s) {
             m_step = s;
+            m_item.clear();
             show();
         });
         QObject::connect(&run, &GalleryExport::processItem, [this](const QString &item) {
             m_item = item;
             show();
         });
+        // A log (no terminal) gets one line per step and item; only the bar follows the value.
         QObject::connect(&run, &GalleryExport::exportProgress, [this](int value) {
             m_value = value;
-            show();
+            if (!m_tty && value == 100)
+                m_item.clear(); // the closing line says the step is complete
+            if (m_tty || value == 100)
+                show();
         });
     }
     ~Progress()
@@ -289,6 +419,10 @@ int commandExport(const QStringList &args)
 {
     const Options o
         = parse(args, { QStringLiteral("type"), QStringLiteral("out"), QStringLiteral("ftp") });
+    if (o.help) {
+        out() << "Usage:\n" << exportUsage();
+        return Ok;
+    }
     if (!o.error.isEmpty())
         return usageError(o.error);
     if (o.positional.size() != 1)
@@ -352,14 +486,18 @@ int commandExport(const QStringList &args)
             QFileInfo(o.values.value(QStringLiteral("out")).last()).absoluteFilePath());
     if (!ftp && gallery.getProperty(QStringLiteral("PublishPath")).toString().isEmpty())
         return usageError(
-            QStringLiteral("the project names no output folder; give one with --out"));
+            QStringLiteral("the project names no output folder; give one, for example: "
+                           "lumarail export %1 --out %2")
+                .arg(shellQuote(projectPath),
+                    shellQuote(
+                        QFileInfo(projectPath).completeBaseName() + QStringLiteral("-site"))));
 
     const QString skin = gallery.getProperty(QStringLiteral("ImageTemplate")).toString();
     if (!skinExists(skin))
-        return usageError(QStringLiteral("unknown skin: %1").arg(skin));
+        return unknownSkin(skin);
     const QString effect = gallery.getProperty(QStringLiteral("ImageEffect")).toString();
     if (!effectExists(effect))
-        return usageError(QStringLiteral("unknown effect: %1").arg(effect));
+        return unknownEffect(effect);
     if (gallery.images().count() == 0)
         return usageError(QStringLiteral("the project has no pictures"));
 
@@ -404,27 +542,19 @@ int commandExport(const QStringList &args)
 
 QString usage()
 {
-    return QStringLiteral(
-        "Usage:\n"
-        "  lumarail [PROJECT.lumrp]\n"
-        "      Start the desktop program, optionally opening a project.\n"
-        "  lumarail new PROJECT.lumrp PICTURE_OR_FOLDER... [--skin FOLDER] [--effect FOLDER]\n"
-        "               [--size WxH] [--set KEY=VALUE]...\n"
-        "      Create a project from pictures (a folder adds its pictures, sorted by name),\n"
-        "      apply the options to its settings and save it.\n"
-        "  lumarail export PROJECT.lumrp [--type file|wordpress|joomla] [--out FOLDER]\n"
-        "      Export the slider (the project's own publishing type and folder unless given)\n"
-        "      and print the path of the page or package it produced.\n"
-        "  lumarail export PROJECT.lumrp --type ftp --ftp ftp://USER:PASSWORD@HOST:PORT/FOLDER\n"
-        "      Publish to an FTP server. A password on a command line is visible to other\n"
-        "      local users: set LUMARAIL_FTP_PASSWORD instead and leave it out of the URL.\n"
-        "  lumarail --help | --version\n"
-        "\n"
-        "Exit status: 0 success, 1 the export or save failed, 2 bad arguments or an "
-        "unreadable\n"
-        "project, 130 interrupted (Ctrl-C cancels the export cleanly).\n"
-        "Environment: LUMARAIL_EXPORT_THREADS sets the number of picture workers,\n"
-        "LUMARAIL_RESOURCES_DIR the resource folder.\n");
+    return QStringLiteral("Usage:\n"
+                          "  lumarail [PROJECT.lumrp]\n"
+                          "      Start the desktop program, optionally opening a project.\n")
+        + newUsage() + exportUsage() + listUsage()
+        + QStringLiteral(
+            "  lumarail --help | --version\n"
+            "  lumarail COMMAND --help\n"
+            "\n"
+            "Exit status: 0 success, 1 the export or save failed, 2 bad arguments or an "
+            "unreadable\n"
+            "project, 130 interrupted (Ctrl-C cancels the export cleanly).\n"
+            "Environment: LUMARAIL_EXPORT_THREADS sets the number of picture workers,\n"
+            "LUMARAIL_RESOURCES_DIR the resource folder.\n");
 }
 
 bool wantsCommandLine(int argc, char *argv[])
@@ -432,8 +562,8 @@ bool wantsCommandLine(int argc, char *argv[])
     if (argc < 2)
         return false;
     const QByteArray first(argv[1]);
-    return first == "new" || first == "export" || first == "--help" || first == "-h"
-        || first == "--version";
+    return first == "new" || first == "export" || first == "list" || first == "--help"
+        || first == "-h" || first == "--version";
 }
 
 namespace {
@@ -467,6 +597,8 @@ int run(int argc, char *argv[])
     }
     if (command == QLatin1String("new"))
         return commandNew(args);
+    if (command == QLatin1String("list"))
+        return commandList(args);
     return commandExport(args);
 }
 

@@ -101,6 +101,18 @@ StringMapList Gallery::readTemplates()
     return Catalogue::readSkins();
 }
 
+QStringList Gallery::skinKeys()
+{
+    return { QStringLiteral("ImageTemplateName"), QStringLiteral("ImageTemplate"),
+        QStringLiteral("TemplateName"), QStringLiteral("color"), QStringLiteral("TemplateFont") };
+}
+
+void Gallery::applySkin(const QMap<QString, QString> &skin)
+{
+    for (const QString &key : skinKeys())
+        setProperty(key, skin.value(key));
+}
+
 void Gallery::setupDefaultSettings()
 {
     setupDefaultSettings(readTemplates());
@@ -113,11 +125,8 @@ void Gallery::setupDefaultSettings(const StringMapList &skins)
     s.insert(QStringLiteral("Images"), true);
     if (!skins.isEmpty()) {
         const QMap<QString, QString> &first = skins.first();
-        for (const char *key :
-            { "ImageTemplateName", "ImageTemplate", "TemplateName", "color", "TemplateFont" }) {
-            const QString k = QString::fromLatin1(key);
-            s.insert(k, first.value(k));
-        }
+        for (const QString &key : skinKeys())
+            s.insert(key, first.value(key));
     }
     const auto set = [&s](const char *key, const QVariant &value) {
         s.insert(QString::fromLatin1(key), value);

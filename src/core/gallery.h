@@ -29,6 +29,8 @@ public:
     ~Gallery() override;
 
     static QStringList sizePresets();
+    // The settings a skin of the catalogue brings with it (name, folder, colour, font).
+    static QStringList skinKeys();
     static QStringList imageAffectingKeys();
 
     QVariant getProperty(const QString &key) const;
@@ -52,6 +54,8 @@ public:
     static SettingsMap settingsOfOlderProjects();
     // The page language of new projects: the user's locale, English without one.
     static QString defaultPageLanguage();
+    // Takes the skin's own settings (skinKeys()) from a catalogue entry.
+    void applySkin(const QMap<QString, QString> &skin);
 
     // Writes a version 2.5 project atomically: the old file stays intact until the new one is
     // complete. False (with errorString()) when nothing was written.

@@ -24,12 +24,8 @@ void LocalImage::createThumb(const QSize &size)
     const QString path = filePath();
     OSImage image;
     QImage thumb;
-    if (image.load(path)) {
-        if (image.width() <= size.width() && image.height() <= size.height())
-            thumb = image.toImage();
-        else
-            thumb = image.scaled(size, Qt::KeepAspectRatio, OSImage::HighQuality);
-    }
+    if (image.loadFitting(path, size))
+        thumb = image.toImage();
     const QFileInfo info(path);
     setThumbnail(thumb, info.lastModified(), info.size());
 }

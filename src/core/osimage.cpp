@@ -20,6 +20,35 @@ bool OSImage::load(const QString &path)
     return !m_image.isNull();
 }
 
+bool OSImage::loadFitting(const QString &path, const QSize &box)
+{
+    m_image = QImage();
+    if (box.width() <= 0 || box.height() <= 0)
+        return load(path);
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    const QSize stored = reader.size();
+    if (stored.isValid()) {
+        // The box applies to the upright picture; the decoder scales the stored one.
+        const bool sideways = reader.transformation() & QImageIOHandler::TransformationRotate90;
+        const QSize upright = sideways ? stored.transposed() : stored;
+        if (upright.width() > box.width() || upright.height() > box.height()) {
+            QSize fitted = fitInside(upright, box).expandedTo(QSize(1, 1));
+            if (sideways)
+                fitted.transpose();
+            reader.setScaledSize(fitted);
+        }
+        // Only the JPEG decoder really scales while decoding (down to an eighth per side);
+        // other decoders build the whole picture first.
+        const qint64 decoded
+            = qint64(stored.width()) * stored.height() / (reader.format() == "jpeg" ? 64 : 1);
+        if (decoded > maxThumbSourcePixels)
+            return false;
+    }
+    m_image = reader.read();
+    return !m_image.isNull();
+}
+
 bool OSImage::load(const QImage &image)
 {
     m_image = image;

@@ -26,6 +26,12 @@ public:
 
     bool load(const QString &path);
     bool load(const QImage &image);
+    // Loads the picture upright and no larger than `box`, keeping its aspect ratio; a picture
+    // that already fits keeps its size. JPEGs are scaled while decoding, which is far cheaper
+    // than decoding them whole. A picture that would still decode to more than
+    // maxThumbSourcePixels is refused, so a hostile file cannot claim gigabytes for a thumbnail.
+    bool loadFitting(const QString &path, const QSize &box);
+    static constexpr qint64 maxThumbSourcePixels = qint64(100) * 1000 * 1000;
 
     bool isNull() const { return m_image.isNull(); }
     int width() const { return m_image.width(); }

@@ -1,6 +1,7 @@
 // Reading and writing project files (versions 2.5, 2.0 and the compressed 1.0).
 #include "core/gallery.h"
 #include "core/localimage.h"
+#include "core/settingtext.h"
 #include "core/utils.h"
 #include "core/zipreader2.h"
 
@@ -25,20 +26,7 @@ const QString kRoot = QStringLiteral("Tamsrook");
 
 QString settingText(const QVariant &value)
 {
-    if (!value.isValid())
-        return QString();
-    switch (int(value.type())) {
-    case QMetaType::Bool:
-        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    case QMetaType::QColor:
-        return value.value<QColor>().name(QColor::HexRgb).toLower();
-    case QMetaType::QFont:
-        return value.value<QFont>().toString();
-    case QMetaType::QUrl:
-        return value.toUrl().toString();
-    default:
-        return value.toString();
-    }
+    return SettingText::toText(value);
 }
 
 void writeSetting(QXmlStreamWriter &writer, const QString &key, const QVariant &value)
@@ -248,23 +236,19 @@ bool Gallery::load(const QString &path)
 void Gallery::storeSetting25(const QString &key, const QString &text)
 {
     const QVariant current = m_settings.value(key);
-    const QString lower = text.toLower();
-    // A key with an integer default may also hold a bool ("fullWidth" is written as either);
-    // converting "true" to the number 0 would lose the setting on every save and load.
-    if (current.type() == QVariant::Int && lower != QLatin1String("true")
-        && lower != QLatin1String("false")) {
-        m_settings.insert(key, text.toInt());
-    } else if (lower == QLatin1String("true")) {
-        m_settings.insert(key, true);
-    } else if (lower == QLatin1String("false")) {
-        m_settings.insert(key, false);
-    } else if (current.type() == QVariant::Bool) {
-        m_settings.insert(key, text == QLatin1String("1"));
-    } else if (!text.isEmpty()) {
-        m_settings.insert(key, text);
-    } else if (!m_settings.contains(key)) {
-        m_settings.insert(key, QVariant());
+    if (text.isEmpty() && current.type() != QVariant::Int && current.type() != QVariant::Bool) {
+        if (!m_settings.contains(key))
+            m_settings.insert(key, QVariant());
+        return;
     }
+    // Files are read leniently, as they always were: text that does not fit a number or bool
+    // key reads as 0 or false.
+    if (const auto value = SettingText::fromText(current, text))
+        m_settings.insert(key, *value);
+    else if (current.type() == QVariant::Int)
+        m_settings.insert(key, text.toInt());
+    else
+        m_settings.insert(key, false);
 }
 
 bool Gallery::loadGallery25(QXmlStreamReader &reader, const QString &projectFolder)

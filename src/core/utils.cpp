@@ -3,7 +3,6 @@
 #include "core/appinfo.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -53,23 +52,12 @@ QString platformName()
 #endif
 }
 
-void openUrl(const QString &url)
+QString urlFromShortcut(const QString &path)
 {
-    QDesktopServices::openUrl(QUrl(url, QUrl::TolerantMode));
-}
-
-void openFile(const QString &path)
-{
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QDir::fromNativeSeparators(path)));
-}
-
-void openUrlFile(const QString &path)
-{
+    if (!QFileInfo::exists(path))
+        return {};
     QSettings shortcut(path, QSettings::IniFormat);
-    const QString url
-        = substLink(shortcut.value(QStringLiteral("InternetShortcut/URL")).toString());
-    if (!url.isEmpty())
-        openUrl(url);
+    return substLink(shortcut.value(QStringLiteral("InternetShortcut/URL")).toString());
 }
 
 QString substLink(const QString &text)

@@ -18,10 +18,9 @@ QString getResourcesPath();
 // The platform word put into help links for "%os%".
 QString platformName();
 
-void openUrl(const QString &url);
-void openFile(const QString &path);
-// Opens the URL of an Internet shortcut file ("InternetShortcut/URL"), after substLink.
-void openUrlFile(const QString &path);
+// The URL of an Internet shortcut file ("InternetShortcut/URL"), after substLink; empty when
+// the file is missing or names none. Opening it is the interface's job (ui/desktop.h).
+QString urlFromShortcut(const QString &path);
 QString substLink(const QString &text);
 
 // Leaves the reader on the end element matching the start element it stands on.

@@ -232,7 +232,10 @@ void GalleryExport::run()
     m_pathTable.insert(QStringLiteral("enginePath"), m_params.value(QStringLiteral("enginePath")));
     m_params.insert(QStringLiteral("GallerySuffix"), m_gallerySuffix);
     m_params.insert(QStringLiteral("ImageCount"), m_snapshot.slides.size());
-    m_imageNames = ExportParams::imageFileNames(m_snapshot.slides);
+    // Preview pictures are named after their source, not their place in the list, so they
+    // stay valid across reorders and are rendered again only when stale.
+    m_imageNames = preview ? m_pictureCache.names(m_snapshot.slides)
+                           : ExportParams::imageFileNames(m_snapshot.slides);
     m_params.insert(
         QStringLiteral("ImageList"), ExportParams::imageList(m_snapshot.slides, m_imageNames));
 
@@ -266,7 +269,29 @@ void GalleryExport::run()
         return;
     }
 
+    m_picturesRendered = 0;
     if (!m_cancel && (!preview || m_renderPictures)) {
+        const RenderSettings settings = RenderSettings::from(project, m_params);
+        const QString imagesDir
+            = m_outputRoot + m_params.value(QStringLiteral("imagesPath")).toString();
+        const QString thumbsDir
+            = m_outputRoot + m_params.value(QStringLiteral("thumbPath")).toString();
+        const QString tooltipsDir
+            = m_outputRoot + m_params.value(QStringLiteral("tooltipsPath")).toString();
+        QList<SlideSnapshot> slides = m_snapshot.slides;
+        QStringList names = m_imageNames;
+        if (preview) {
+            slides.clear();
+            names.clear();
+            const QList<int> stale
+                = m_pictureCache.stale(m_imageNames, settings, imagesDir, tooltipsDir);
+            for (const int i : stale) {
+                slides.append(m_snapshot.slides.at(i));
+                names.append(m_imageNames.at(i));
+            }
+            // Until they are written completely they are not to be trusted.
+            m_pictureCache.forget(names);
+        }
         emit exportStep(QStringLiteral("Exporting images"));
         ImageRenderer::Run images;
         images.target = m_target.data();
@@ -275,13 +300,15 @@ void GalleryExport::run()
         images.itemStarted = [this](const QString &path) { emit processItem(path); };
         images.progressed = [this](int value) { emitProgress(value); };
         images.threads = m_renderThreads;
-        ImageRenderer renderer(images, RenderSettings::from(project, m_params));
-        if (!renderer.processImages(m_snapshot.slides, m_imageNames, 70,
-                m_outputRoot + m_params.value(QStringLiteral("imagesPath")).toString(),
-                m_outputRoot + m_params.value(QStringLiteral("thumbPath")).toString(),
-                m_outputRoot + m_params.value(QStringLiteral("tooltipsPath")).toString())) {
+        ImageRenderer renderer(images, settings);
+        if (!renderer.processImages(slides, names, 70, imagesDir, thumbsDir, tooltipsDir)) {
             fail(renderer.errorString());
             return;
+        }
+        if (!m_cancel) {
+            m_picturesRendered = slides.size();
+            if (preview)
+                m_pictureCache.markRendered(names, settings);
         }
     }
     if (!m_cancel && publishType == QLatin1String("joomla") && !addModuleFolders())

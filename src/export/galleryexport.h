@@ -2,6 +2,7 @@
 
 #include "core/filemanager.h"
 #include "export/exportparams.h"
+#include "export/previewpicturecache.h"
 
 #include <QThread>
 #include <QVariantMap>
@@ -46,6 +47,8 @@ public:
     QString outputRoot() const { return m_outputRoot; }
     QString previewFolder() const { return m_previewFolder; }
     bool rendersPictures() const { return m_renderPictures; }
+    // Slides whose pictures the last run rendered (a preview renders only stale ones).
+    int picturesRendered() const { return m_picturesRendered; }
     // The page or package a finished run produced (empty for targets without one).
     QString mainFile() const { return m_mainFile; }
 
@@ -95,6 +98,8 @@ private:
     long m_serviceSliderId = 0;
     QString m_previewFolder;
     bool m_renderPictures = false;
+    PreviewPictureCache m_pictureCache;
+    int m_picturesRendered = 0;
     int m_renderThreads = 0;
     QString m_mainFile;
 };

@@ -74,6 +74,10 @@ class TestCli : public QObject
 private slots:
     void initTestCase();
     void help();
+    void commandHelp_data();
+    void commandHelp();
+    void list_data();
+    void list();
     void newProject();
     void newRefusesBadInput_data();
     void newRefusesBadInput();
@@ -82,6 +86,7 @@ private slots:
     void exportPackages();
     void exportRefusesBadInput_data();
     void exportRefusesBadInput();
+    void exportWithoutFolderSuggestsCommand();
     void exportFailureReported();
     void interruptCancelsCleanly();
     void exportByFtpMatchesLocal();
@@ -117,6 +122,58 @@ void TestCli::help()
         "lumarail export PROJECT.lumrp [--type file|wordpress|joomla] [--out FOLDER]")));
     const Result v = runProgram({ QStringLiteral("--version") });
     QCOMPARE(v.out, QStringLiteral("Lumarail 2.1\n"));
+}
+
+void TestCli::commandHelp_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("usage");
+    QTest::newRow("new") << QStringLiteral("new") << QStringLiteral("lumarail new PROJECT.lumrp");
+    QTest::newRow("export") << QStringLiteral("export")
+                            << QStringLiteral("lumarail export PROJECT.lumrp");
+    QTest::newRow("list") << QStringLiteral("list") << QStringLiteral("lumarail list skins");
+}
+
+void TestCli::commandHelp()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, usage);
+    const Result r = runProgram({ command, QStringLiteral("--help") });
+    QCOMPARE(r.code, 0);
+    QVERIFY2(r.out.contains(usage), qPrintable(r.out));
+    QVERIFY(r.err.isEmpty());
+}
+
+void TestCli::list_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<QStringList>("lines"); // lines that must be present
+    QTest::newRow("skins") << QStringLiteral("skins")
+                           << QStringList { QStringLiteral(
+                                  "utter\tUtter\tcolour #ffffff\tscheme "
+                                  "#ffffff,#3b384b,#ad3e9b,#d92f32,#bcce19,#47ce40\tfont "
+                                  "Montserrat") };
+    QTest::newRow("effects") << QStringLiteral("effects")
+                             << QStringList { QStringLiteral("fade-in\tZoom"),
+                                    QStringLiteral("pulse\tpulse") };
+    QTest::newRow("fonts") << QStringLiteral("fonts")
+                           << QStringList { QStringLiteral("Montserrat"), QStringLiteral("Lato") };
+}
+
+void TestCli::list()
+{
+    QFETCH(QString, what);
+    QFETCH(QStringList, lines);
+    const Result r = runProgram({ QStringLiteral("list"), what });
+    QCOMPARE(r.code, 0);
+    const QStringList printed = r.out.split(QLatin1Char('\n'));
+    for (const QString &line : lines)
+        QVERIFY2(printed.contains(line), qPrintable(line + QStringLiteral(" in:\n") + r.out));
+    // Every skin the list names is accepted by --skin.
+    if (what == QLatin1String("skins"))
+        QCOMPARE(printed.size() - 1, 20);
+    const Result bad = runProgram({ QStringLiteral("list"), QStringLiteral("colours") });
+    QCOMPARE(bad.code, 2);
 }
 
 void TestCli::newProject()
@@ -190,6 +247,16 @@ void TestCli::newRefusesBadInput_data()
     QTest::newRow("option without value") << QStringList(
         { QStringLiteral("new"), QStringLiteral("OUT"), pic, QStringLiteral("--skin") })
                                           << QStringLiteral("needs a value");
+    QTest::newRow("mistyped key") << QStringList({ QStringLiteral("new"), QStringLiteral("OUT"),
+        pic, QStringLiteral("--set"), QStringLiteral("autoplai=false") })
+                                  << QStringLiteral(
+                                         "unknown setting: autoplai (did you mean AutoPlay?)");
+    QTest::newRow("unknown skin names the choices") << QStringList({ QStringLiteral("new"),
+        QStringLiteral("OUT"), pic, QStringLiteral("--skin"), QStringLiteral("utterly") })
+                                                    << QStringLiteral("(one of: utter, flux,");
+    QTest::newRow("unknown effect names the choices") << QStringList({ QStringLiteral("new"),
+        QStringLiteral("OUT"), pic, QStringLiteral("--set"), QStringLiteral("ImageEffect=wobble") })
+                                                      << QStringLiteral("kenburns");
 }
 
 void TestCli::newRefusesBadInput()
@@ -215,9 +282,12 @@ void TestCli::exportFile()
         = runProgram({ QStringLiteral("export"), m_project, QStringLiteral("--out"), out });
     QVERIFY2(r.code == 0, qPrintable(r.err));
     QCOMPARE(r.out, out + QStringLiteral("/lumarail.html\n"));
-    // Without a terminal the progress comes as plain lines.
+    // Without a terminal the progress comes as plain lines, one per step and item.
     QVERIFY(r.err.contains(QStringLiteral("0% Exporting engine")));
     QVERIFY(r.err.contains(QStringLiteral("100% Exporting images")));
+    const QStringList lines = r.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.filter(QStringLiteral("Exporting images: ")).size(), 3); // a, b and c
+    QCOMPARE(lines.filter(QStringLiteral("/style.css")).size(), 1);
     const QStringList written = files(out);
     for (const char *f : { "lumarail.html", "howto-lumarail.html", "iframe-lumarail.html",
              "lumarail_files/lumr_engine1/style.css", "lumarail_files/lumr_images1/a.png",
@@ -311,6 +381,18 @@ void TestCli::exportRefusesBadInput()
     QCOMPARE(r.code, 2);
     QVERIFY2(r.err.contains(message), qPrintable(r.err));
     QVERIFY(!QFileInfo::exists(out));
+}
+
+void TestCli::exportWithoutFolderSuggestsCommand()
+{
+    QTemporaryDir dir;
+    const QString project = dir.filePath(QStringLiteral("my trip.lumrp"));
+    QCOMPARE(runProgram({ QStringLiteral("new"), project, m_pics }).code, 0);
+    const Result r = runProgram({ QStringLiteral("export"), project });
+    QCOMPARE(r.code, 2);
+    const QString suggested
+        = QStringLiteral("lumarail export '%1' --out 'my trip-site'").arg(project);
+    QVERIFY2(r.err.contains(suggested), qPrintable(r.err));
 }
 
 void TestCli::exportFailureReported()

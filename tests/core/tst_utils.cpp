@@ -1,7 +1,6 @@
 #include "core/appinfo.h"
 #include "core/utils.h"
 
-#include <QDesktopServices>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -11,16 +10,6 @@
 #include <QXmlStreamReader>
 
 using namespace Lumarail;
-
-// Receives URLs that the code under test hands to the desktop.
-class UrlCatcher : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl &url) { urls.append(url); }
-};
 
 class TestUtils : public QObject
 {
@@ -40,7 +29,7 @@ private slots:
     void readFile();
     void xmlSkipElement();
     void resourcesPath();
-    void openUrlFile();
+    void urlFromShortcut();
 };
 
 void TestUtils::textEncoding_data()
@@ -242,24 +231,18 @@ void TestUtils::resourcesPath()
         QVERIFY2(QFileInfo::exists(path + QLatin1String(font)), font);
 }
 
-void TestUtils::openUrlFile()
+void TestUtils::urlFromShortcut()
 {
-    UrlCatcher catcher;
-    QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
-    Lumarail::openUrlFile(getResourcesPath() + QStringLiteral("/help.url"));
+    QVERIFY(Lumarail::urlFromShortcut(getResourcesPath() + QStringLiteral("/help.url"))
+                .contains(QStringLiteral("v=2.1")));
     QTemporaryDir dir;
     const QString shortcut = dir.filePath(QStringLiteral("x.url"));
     QFile f(shortcut);
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write("[InternetShortcut]\nURL=https://example.org/?v=%ver%\n");
     f.close();
-    Lumarail::openUrlFile(shortcut);
-    Lumarail::openUrlFile(dir.filePath(QStringLiteral("missing.url"))); // nothing opened
-    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
-
-    QCOMPARE(catcher.urls.size(), 2);
-    QVERIFY(catcher.urls.at(0).toString().contains(QStringLiteral("v=2.1")));
-    QCOMPARE(catcher.urls.at(1), QUrl(QStringLiteral("https://example.org/?v=2.1")));
+    QCOMPARE(Lumarail::urlFromShortcut(shortcut), QStringLiteral("https://example.org/?v=2.1"));
+    QCOMPARE(Lumarail::urlFromShortcut(dir.filePath(QStringLiteral("missing.url"))), QString());
 }
 
 QTEST_MAIN(TestUtils)

@@ -8,6 +8,7 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -52,6 +53,20 @@ QStringList tree(const QString &root)
         entries.append(QDir(root).relativeFilePath(it.next()));
     entries.sort();
     return entries;
+}
+
+// The distinct slide pictures a page refers to, relative to its folder, in page order.
+QStringList previewPictures(const QString &page)
+{
+    static const QRegularExpression src(QStringLiteral("src=\"(show_files/lumr_images3/[^\"]+)\""));
+    QStringList pictures;
+    auto it = src.globalMatch(readText(page));
+    while (it.hasNext()) {
+        const QString picture = it.next().captured(1);
+        if (!pictures.contains(picture))
+            pictures.append(picture);
+    }
+    return pictures;
 }
 
 } // namespace
@@ -372,7 +387,11 @@ void TestExportRun::previewRun()
 
     run.publishPreview(&g, true);
     QVERIFY(finished.wait(30000));
-    QVERIFY(QFileInfo::exists(folder + QStringLiteral("show_files/lumr_images3/photo_1.jpg")));
+    // Every slide picture the page shows is in the folder.
+    const QStringList shown = previewPictures(folder + QStringLiteral("show.html"));
+    QCOMPARE(shown.size(), 3);
+    for (const QString &picture : shown)
+        QVERIFY2(QFileInfo::exists(folder + picture), qPrintable(picture));
     // Each preview exporter has its own folder, removed with it.
     auto *other = new GalleryExport;
     other->setTemplatesRoot(kPackage);

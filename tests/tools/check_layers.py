@@ -19,6 +19,11 @@ BELOW_UI = ("core", "net", "targets", "export")
 WIDGET_MODULES = re.compile(r"Qt5?::(Widgets|WebKitWidgets)|Qt5(Widgets|WebKitWidgets)")
 WIDGET_INCLUDES = re.compile(r'#\s*include\s*<(QtWidgets/|QtWebKitWidgets/|QWidget>|QApplication>|QMessageBox>|QDialog>|QMainWindow>)')
 INCLUDE = re.compile(r'#\s*include\s*"([a-z]+)/')
+# Desktop-bound Gui classes: a widget-free layer must run in the command line and in workers,
+# where pixmaps and icons cannot exist and nothing may open a browser.
+DESKTOP_CLASSES = re.compile(r'\b(QPixmap|QIcon|QDesktopServices)\b')
+# The list model keeps the placeholder picture for rows without a thumbnail.
+DESKTOP_ALLOWED = {("core/imagelistmodel.h", "QPixmap"), ("core/imagelistmodel.cpp", "QPixmap")}
 
 
 def main():
@@ -38,6 +43,11 @@ def main():
                     faults.append(f"{path}:{number}: {layer} includes {m.group(1)}/")
                 if layer in BELOW_UI and WIDGET_INCLUDES.search(line):
                     faults.append(f"{path}:{number}: {layer} includes a widget header")
+                if layer in BELOW_UI:
+                    relative = path.relative_to(src).as_posix()
+                    for name in DESKTOP_CLASSES.findall(line):
+                        if (relative, name) not in DESKTOP_ALLOWED:
+                            faults.append(f"{path}:{number}: {layer} uses {name}")
     for layer in BELOW_UI:
         record = links / f"{layer}.links"
         if not record.exists():
