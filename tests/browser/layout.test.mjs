@@ -144,15 +144,15 @@ function layoutFaults(m, where) {
             && m.caption.right <= m.container.right + 1;
         if (!below && !inside(m.caption, m.frame))
             faults.push(`${where}: caption ${rect(m.caption)} leaves the slider ${rect(m.frame)}`);
-        for (const c of m.controls) {
-            if (overlap(m.caption, c))
-                faults.push(`${where}: caption ${rect(m.caption)} under ${c.name} ${rect(c)}`);
-        }
-        for (const b of m.bullets.concat(m.indicator)) {
-            if (overlap(m.caption, b)) {
-                faults.push(`${where}: caption ${rect(m.caption)} under the bullets ${rect(b)}`);
-                break;
+        // The words must stay clear of the controls (a caption's backing may run under them).
+        for (const t of m.captionText) {
+            for (const c of m.controls) {
+                if (overlap(t, c))
+                    faults.push(`${where}: caption text ${rect(t)} under ${c.name} ${rect(c)}`);
             }
+            const b = m.bullets.concat(m.indicator).find(b => overlap(t, b));
+            if (b)
+                faults.push(`${where}: caption text ${rect(t)} under the bullets ${rect(b)}`);
         }
     }
     if (m.bullets.length) {
