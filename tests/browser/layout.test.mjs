@@ -252,7 +252,7 @@ function dominant(pixels, except) {
     for (const p of pixels) {
         if (except && Math.hypot(p[0] - except[0], p[1] - except[1], p[2] - except[2]) < 60)
             continue;
-        const key = p.map(v => v >> 3 << 3).join(',');
+        const key = p.map(v => (v >> 3 << 3) + 4).join(',');
         counts.set(key, (counts.get(key) || 0) + 1);
     }
     let best = null, most = 0;
