@@ -40,6 +40,14 @@ SettingsMap Gallery::settingsOfOlderProjects()
         { QStringLiteral("PageLang"), QStringLiteral("en") } };
 }
 
+QStringList Gallery::optionalKeys()
+{
+    return { QStringLiteral("SizeStyle"), QStringLiteral("progress"), QStringLiteral("PageBgColor"),
+        QStringLiteral("WatermarkType"), QStringLiteral("WatermarkText"),
+        QStringLiteral("WatermarkFont"), QStringLiteral("WatermarkImage"),
+        QStringLiteral("WatermarkX"), QStringLiteral("WatermarkY") };
+}
+
 QString Gallery::defaultPageLanguage()
 {
     const QString name = QLocale::system().bcp47Name();
