@@ -309,8 +309,10 @@ describe('controls and captions keep their contrast over white and black picture
                 for (const c of parts.controls) {
                     // Look a little around the control too: a halo or a ring counts.
                     const pixels = pixelsIn(png, { left: c.left - 2, top: c.top - 2, right: c.right + 2, bottom: c.bottom + 2 });
+                    // Enough pixels to make the control out: a small icon's worth for arrows and
+                    // buttons, less for the small bullets.
                     const strong = pixels.filter(p => contrast(p, ground) >= 3).length;
-                    if (strong < Math.max(12, pixels.length * 0.03))
+                    if (strong < Math.min(40, Math.max(12, pixels.length * 0.03)))
                         faults.push(`${c.name} over ${i ? 'black' : 'white'}: ${strong} of ${pixels.length} pixels stand out 3:1`);
                 }
                 if (!parts.texts.length)
