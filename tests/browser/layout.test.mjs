@@ -117,7 +117,12 @@ function measure(page) {
             frame: box(root.querySelector(':scope > ul')),
             container: box(root),
             caption: caption ? box(caption) : null,
-            captionText: caption ? [...caption.querySelectorAll('.lr_wrapper')].filter(shown).map(box) : [],
+            // The words as far as they show: the caption box clips (and scrolls) the rest.
+            captionText: caption ? [...caption.querySelectorAll('.lr_wrapper')].filter(shown).map(box).map(t => {
+                const c = caption.getBoundingClientRect();
+                const r = { left: Math.max(t.left, c.left), top: Math.max(t.top, c.top), right: Math.min(t.right, c.right), bottom: Math.min(t.bottom, c.bottom) };
+                return { ...r, width: r.right - r.left, height: r.bottom - r.top };
+            }).filter(t => t.width > 0 && t.height > 0) : [],
             controls: [...root.querySelectorAll('.lr_arrowprev label, .lr_arrownext label, .lr_play_pause label')]
                 .filter(shown).map(l => ({ name: l.closest('div').className + ' ' + l.className, ...icon(l) })),
             bullets: [...root.querySelectorAll('.lr_bullets label')].filter(shown).map(box),
