@@ -371,7 +371,7 @@ int commandNew(const QStringList &args)
         const QString key = assignment.left(eq);
         if (eq <= 0 || !keyRe.match(key).hasMatch())
             return usageError(QStringLiteral("--set needs KEY=VALUE: %1").arg(assignment));
-        if (!gallery.settings().contains(key))
+        if (!gallery.settings().contains(key) && !Gallery::optionalKeys().contains(key))
             return usageError(QStringLiteral("unknown setting: %1 (did you mean %2?)")
                                   .arg(key, nearestKey(key, gallery.settings().keys())));
         const auto value = SettingText::fromText(gallery.getProperty(key), assignment.mid(eq + 1));

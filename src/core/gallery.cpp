@@ -4,6 +4,7 @@
 #include "core/projectfile.h"
 
 #include <QColor>
+#include <QLocale>
 
 namespace Lumarail {
 
@@ -31,6 +32,30 @@ QStringList Gallery::imageAffectingKeys()
     return { QStringLiteral("ImageWidth"), QStringLiteral("ImageHeight"),
         QStringLiteral("ImageAspectRatio"), QStringLiteral("ImageShrink2"),
         QStringLiteral("ImageStretch") };
+}
+
+SettingsMap Gallery::settingsOfOlderProjects()
+{
+    // Keys that projects written before them do not carry; such a project keeps the look it had.
+    return { { QStringLiteral("PhoneCaptions"), false },
+        { QStringLiteral("PageLang"), QStringLiteral("en") } };
+}
+
+QStringList Gallery::optionalKeys()
+{
+    return { QStringLiteral("SizeStyle"), QStringLiteral("progress"), QStringLiteral("PageBgColor"),
+        QStringLiteral("WatermarkType"), QStringLiteral("WatermarkText"),
+        QStringLiteral("WatermarkFont"), QStringLiteral("WatermarkImage"),
+        QStringLiteral("WatermarkX"), QStringLiteral("WatermarkY") };
+}
+
+QString Gallery::defaultPageLanguage()
+{
+    const QString name = QLocale::system().bcp47Name();
+    // The "C" locale of a bare system names no language.
+    if (name.isEmpty() || name == QLatin1String("C") || name == QLatin1String("c"))
+        return QStringLiteral("en");
+    return name;
 }
 
 QVariant Gallery::getProperty(const QString &key) const
@@ -122,9 +147,12 @@ void Gallery::setupDefaultSettings(const StringMapList &skins)
     set("Controls", true);
     set("PlayPause", true);
     set("ieSupport", true);
-    set("enableTouch", false);
+    // Touch users expect to swipe.
+    set("enableTouch", true);
     set("RelativePath", false);
     set("Captions", true);
+    set("PhoneCaptions", true);
+    set("PageLang", defaultPageLanguage());
     set("descriptionPos", QStringLiteral("bottomLeft"));
     set("CaptionsEffect", QStringLiteral("slide"));
     set("ThumbWidth", 0);

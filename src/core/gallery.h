@@ -49,6 +49,13 @@ public:
     // The defaults with the given skin catalogue instead of the shipped one.
     void setupDefaultSettings(const StringMapList &skins);
     static StringMapList readTemplates();
+    // Settings added after projects were first saved, with the values that keep such a project
+    // as it was when it is opened (new projects get the defaults instead).
+    static SettingsMap settingsOfOlderProjects();
+    // Keys the export reads that a project carries only when the user set them (no default).
+    static QStringList optionalKeys();
+    // The page language of new projects: the user's locale, English without one.
+    static QString defaultPageLanguage();
     // Takes the skin's own settings (skinKeys()) from a catalogue entry.
     void applySkin(const QMap<QString, QString> &skin);
 

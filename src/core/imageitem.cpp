@@ -11,6 +11,8 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <cmath>
+
 namespace Lumarail {
 
 namespace {
@@ -54,6 +56,17 @@ void ImageItem::save(QXmlStreamWriter &writer, const QString &baseFolder) const
     const int angle = rotation().angle();
     if (angle != 0)
         writer.writeTextElement(QStringLiteral("rotate"), QString::number(angle));
+    // Written only when chosen, after everything older readers know: they skip it.
+    if (hasFocus()) {
+        writer.writeTextElement(QStringLiteral("focus"),
+            QStringLiteral("%1,%2").arg(m_focus.x(), 0, 'g', 4).arg(m_focus.y(), 0, 'g', 4));
+    }
+}
+
+void ImageItem::setFocus(const QPointF &focus)
+{
+    const auto fraction = [](qreal v) { return std::isfinite(v) ? qBound(0.0, v, 1.0) : 0.5; };
+    m_focus = QPointF(fraction(focus.x()), fraction(focus.y()));
 }
 
 bool ImageItem::load(QXmlStreamReader &reader)
@@ -79,6 +92,14 @@ bool ImageItem::loadElement(QXmlStreamReader &reader)
         m_userUrl = reader.readElementText();
     } else if (name == QLatin1String("usertarget")) {
         m_userTarget = reader.readElementText();
+    } else if (name == QLatin1String("focus")) {
+        const QStringList parts = reader.readElementText().split(QLatin1Char(','));
+        bool okX = false, okY = false;
+        const qreal x = parts.value(0).trimmed().toDouble(&okX);
+        const qreal y = parts.value(1).trimmed().toDouble(&okY);
+        // A damaged value keeps the centre rather than a point nobody chose.
+        if (parts.size() == 2 && okX && okY)
+            setFocus(QPointF(x, y));
     } else if (name == QLatin1String("rotate")) {
         Rotate r;
         r.setAngle(reader.readElementText().toInt());

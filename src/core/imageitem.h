@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QImage>
 #include <QMutex>
+#include <QPointF>
 #include <QSharedPointer>
 #include <QSize>
 #include <QString>
@@ -51,6 +52,12 @@ public:
     QString userTarget() const { return m_userTarget; }
     void setUserTarget(const QString &target) { m_userTarget = target; }
     Rotate rotation() const;
+    // The point of the picture that every crop of this slide keeps in view, as fractions of the
+    // upright picture's width and height; the centre unless the user chose one.
+    QPointF focus() const { return m_focus; }
+    // Values outside 0..1 are brought to the nearest edge; anything not a number is the centre.
+    void setFocus(const QPointF &focus);
+    bool hasFocus() const { return m_focus != QPointF(0.5, 0.5); }
     QDateTime date() const;
     qint64 size() const;
     // True when the picture was not found where the project says it is (a moved or deleted
@@ -68,6 +75,7 @@ private:
     const QString m_url;
     QString m_title;
     QString m_description;
+    QPointF m_focus { 0.5, 0.5 };
 
     mutable QMutex m_lock; // guards the fields below
     QImage m_thumbnail;

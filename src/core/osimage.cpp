@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QTransform>
 
+#include <cmath>
+
 namespace Lumarail {
 
 bool OSImage::load(const QString &path)
@@ -108,7 +110,7 @@ OSImage::FillGeometry OSImage::fillGeometry(const QSize &sourceSize, const QSize
 }
 
 QImage OSImage::scaledFill(const QSize &size, const QColor &fill, bool shrinkLarge,
-    bool stretchSmall, bool keepAspect, QualityMode quality) const
+    bool stretchSmall, bool keepAspect, QualityMode quality, const QPointF &focus) const
 {
     if (m_image.isNull())
         return QImage();
@@ -128,14 +130,25 @@ QImage OSImage::scaledFill(const QSize &size, const QColor &fill, bool shrinkLar
     const int dx = qMax((tw - drawn.width()) / 2, 0);
     const int dy = qMax((th - drawn.height()) / 2, 0);
     const QRect target(dx, dy, tw - 2 * dx, th - 2 * dy);
-    const QRect from(
-        (sw - source.width()) / 2, (sh - source.height()) / 2, source.width(), source.height());
+    const QRect from(focusOffset(sw, source.width(), focus.x()),
+        focusOffset(sh, source.height(), focus.y()), source.width(), source.height());
 
     QPainter painter(&result);
     painter.setRenderHints(QPainter::RenderHints(int(quality)));
     painter.drawImage(target, m_image, from);
     painter.end();
     return result;
+}
+
+int OSImage::focusOffset(int source, int part, qreal focus)
+{
+    if (part >= source)
+        return (source - part) / 2;
+    // The centre keeps the integer arithmetic it always had, so unchanged slides stay identical.
+    if (!(focus >= 0.0 && focus <= 1.0) || qFuzzyCompare(focus, 0.5))
+        return (source - part) / 2;
+    const qreal start = focus * source - part / 2.0;
+    return qBound(0, int(std::lround(start)), source - part);
 }
 
 QStringList OSImage::imageDecodersFilters()

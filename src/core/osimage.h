@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QPointF>
 #include <QStringList>
 
 class QColor;
@@ -49,8 +50,12 @@ public:
 
     QImage scaled(const QSize &size, Qt::AspectRatioMode mode, QualityMode quality) const;
     void rotate(const Rotate &rotation);
+    // When only part of the picture fits, the part is centred on `focus` (fractions of the
+    // width and height, the centre by default) as far as the picture's edges allow.
     QImage scaledFill(const QSize &size, const QColor &fill, bool shrinkLarge, bool stretchSmall,
-        bool keepAspect, QualityMode quality) const;
+        bool keepAspect, QualityMode quality, const QPointF &focus = QPointF(0.5, 0.5)) const;
+    // Where the used part of a source starts along one side.
+    static int focusOffset(int source, int part, qreal focus);
 
     // Fits (w, h) inside (bw, bh) keeping the aspect ratio, with truncating integer arithmetic.
     static QSize fitInside(const QSize &size, const QSize &box);

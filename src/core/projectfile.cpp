@@ -192,6 +192,16 @@ bool ProjectFile::load(const QString &path)
 
     m_images.removeRows(0, m_images.count());
     m_gallery.setupDefaultSettings();
+    // Settings added after a project was written keep the look that project had.
+    const SettingsMap older = Gallery::settingsOfOlderProjects();
+    for (auto it = older.cbegin(); it != older.cend(); ++it)
+        m_settings.remove(it.key());
+    const auto keepOlderLook = [this, &older]() {
+        for (auto it = older.cbegin(); it != older.cend(); ++it) {
+            if (!m_settings.contains(it.key()))
+                m_settings.insert(it.key(), it.value());
+        }
+    };
     m_gallery.setModified(false);
 
     const QByteArray head = file.peek(24);
@@ -209,6 +219,7 @@ bool ProjectFile::load(const QString &path)
             m_images.removeRows(0, m_images.count());
             m_gallery.setupDefaultSettings();
         } else {
+            keepOlderLook();
             checkLoadedSettings();
         }
         m_gallery.setModified(false);
@@ -261,6 +272,7 @@ bool ProjectFile::load(const QString &path)
         && !m_settings.value(QStringLiteral("ImageStretch")).toBool())
         m_gallery.setProperty(QStringLiteral("ImageShrink2"), true);
     m_settings.remove(shrinkKey);
+    keepOlderLook();
     checkLoadedSettings();
     m_gallery.setModified(false);
     return true;

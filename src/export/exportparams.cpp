@@ -29,6 +29,7 @@ ExportSnapshot ExportSnapshot::take(const Gallery &gallery)
         slide.link = item->userUrl();
         slide.target = item->userTarget();
         slide.rotation = item->rotation().angle();
+        slide.focus = item->focus();
         snapshot.slides.append(slide);
     }
     return snapshot;
@@ -108,6 +109,9 @@ QVariantList imageList(const QList<SlideSnapshot> &slides, const QStringList &na
         record.insert(QStringLiteral("descr"), slide.description);
         record.insert(QStringLiteral("url"), slide.link);
         record.insert(QStringLiteral("target"), slide.target);
+        // The page frames cropped pictures around the same point, in percent.
+        record.insert(QStringLiteral("focusX"), qRound(slide.focus.x() * 1000) / 10.0);
+        record.insert(QStringLiteral("focusY"), qRound(slide.focus.y() * 1000) / 10.0);
         list.append(record);
     }
     return list;

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QMap>
+#include <QPointF>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -23,6 +24,7 @@ struct SlideSnapshot
     QString link;
     QString target;
     int rotation = 0; // degrees
+    QPointF focus { 0.5, 0.5 }; // what crops keep in view, as fractions of the picture
 };
 
 // The project as one export run sees it.

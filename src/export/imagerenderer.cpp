@@ -132,9 +132,12 @@ RenderSettings RenderSettings::from(const SettingsMap &project, const SettingsMa
     s.showTooltips = q("ShowTooltips").toBool();
 
     int w = p("ImageWidth").toInt(), h = p("ImageHeight").toInt();
-    if (p("fullWidth").toBool() && w > 0 && w < 1600) {
-        h = int(std::lround(std::lround(double(h) * 1600) / double(w)));
-        w = 1600;
+    // Full-width sliders span the page and full-screen ones the whole screen: a picture at the
+    // slide size would be enlarged well past its pixels there.
+    const int wide = p("SizeStyle").toInt() == 2 ? 1920 : p("fullWidth").toBool() ? 1600 : 0;
+    if (w > 0 && w < wide) {
+        h = int(std::lround(std::lround(double(h) * wide) / double(w)));
+        w = wide;
     }
     // The settings are capped when a run starts; the full-width enlargement can still grow a
     // very flat slide's height, so the decoded canvas is bounded here as well.
@@ -317,7 +320,7 @@ RenderedSlide ImageRenderer::renderSlide(const SlideSnapshot &slide, const QStri
         const QSize size = slideImageSize(picture.size(), s);
         QImage image = size.isEmpty() ? picture
                                       : OSImage(picture).scaledFill(size, s.fill, s.shrink,
-                                          s.stretch, s.keepAspect, OSImage::HighQuality);
+                                          s.stretch, s.keepAspect, OSImage::HighQuality, slide.focus);
         if (image.hasAlphaChannel() && !png)
             image = flattened(image, s.flatten);
         if (s.watermarkType == 1 || s.watermarkType == 2)
@@ -330,11 +333,11 @@ RenderedSlide ImageRenderer::renderSlide(const SlideSnapshot &slide, const QStri
         QImage tip;
         if (s.wantsTooltips()) {
             tip = OSImage(picture).scaledFill(
-                s.tooltipSize, Qt::transparent, false, true, s.keepAspect, OSImage::LowQuality);
+                s.tooltipSize, Qt::transparent, false, true, s.keepAspect, OSImage::LowQuality, slide.focus);
             const QImage encoded = png ? tip : flattened(tip, s.flatten);
             out.tooltip = encode(encoded, png, s.quality);
         }
-        if (!renderVariants(out, picture, image, tip, name, s, variants))
+        if (!renderVariants(out, picture, image, tip, name, s, variants, slide.focus))
             out.error = QStringLiteral("%1: %2").arg(tr("Can't encode image"), slide.path);
     }
     return out;
@@ -342,7 +345,7 @@ RenderedSlide ImageRenderer::renderSlide(const SlideSnapshot &slide, const QStri
 
 bool ImageRenderer::renderVariants(RenderedSlide &out, const QImage &picture, const QImage &slide,
     const QImage &tooltip, const QString &name, const RenderSettings &s,
-    const SlideVariants &variants)
+    const SlideVariants &variants, const QPointF &focus)
 {
     const bool png = name.endsWith(QStringLiteral(".png"));
     const auto add
@@ -373,7 +376,7 @@ bool ImageRenderer::renderVariants(RenderedSlide &out, const QImage &picture, co
                 Qt::SmoothTransformation);
         } else {
             image = OSImage(picture).scaledFill(scaledToWidth(slide.size(), width), s.fill,
-                s.shrink, s.stretch, s.keepAspect, OSImage::HighQuality);
+                s.shrink, s.stretch, s.keepAspect, OSImage::HighQuality, focus);
             if (image.hasAlphaChannel() && !png)
                 image = flattened(image, s.flatten);
             if (s.watermarkType == 1 || s.watermarkType == 2)
@@ -389,7 +392,7 @@ bool ImageRenderer::renderVariants(RenderedSlide &out, const QImage &picture, co
         QImage image = tooltip;
         if (width != tipBase) {
             image = OSImage(picture).scaledFill(scaledToWidth(tooltip.size(), width),
-                Qt::transparent, false, true, s.keepAspect, OSImage::HighQuality);
+                Qt::transparent, false, true, s.keepAspect, OSImage::HighQuality, focus);
         }
         if (!png)
             image = flattened(image, s.flatten);
@@ -442,9 +445,18 @@ SlideVariants ImageRenderer::planVariants(const SlideSnapshot &slide, const Rend
     return v;
 }
 
-QSize ImageRenderer::slideImageSize(const QSize &, const RenderSettings &s)
+QSize ImageRenderer::slideImageSize(const QSize &picture, const RenderSettings &s)
 {
-    return s.slideSize;
+    QSize size = s.slideSize;
+    // A fitted picture is written without the margins around it: the page frames it on the
+    // skin's own background, where bars baked into a JPEG would clash with the controls.
+    if (!size.isEmpty() && s.keepAspect && s.shrink) {
+        const QSize drawn
+            = OSImage::fillGeometry(picture, size, s.shrink, s.stretch, s.keepAspect).drawn;
+        if (!drawn.isEmpty())
+            size = drawn.boundedTo(size);
+    }
+    return size;
 }
 
 QString ImageRenderer::variantName(const QString &name, int width, int baseWidth, bool webp)

@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QFont>
 #include <QImage>
+#include <QPointF>
 #include <QSize>
 
 #include <atomic>
@@ -125,7 +126,7 @@ public:
 private:
     static bool renderVariants(RenderedSlide &out, const QImage &picture, const QImage &slide,
         const QImage &tooltip, const QString &name, const RenderSettings &settings,
-        const SlideVariants &variants);
+        const SlideVariants &variants, const QPointF &focus);
     bool writeVariants(const QList<VariantFile> &files, const QString &folder);
 
     Run m_run;

@@ -194,7 +194,8 @@ void TestCli::newProject()
         QStringLiteral("--effect=fade"), QStringLiteral("--size"), QStringLiteral("960x540"),
         QStringLiteral("--set"), QStringLiteral("AutoPlay=false"), QStringLiteral("--set"),
         QStringLiteral("GalleryName=Trip & \"friends\""), QStringLiteral("--set"),
-        QStringLiteral("SlideshowDelay=30") });
+        QStringLiteral("SlideshowDelay=30"), QStringLiteral("--set"), QStringLiteral("SizeStyle=2"),
+        QStringLiteral("--set"), QStringLiteral("progress=1") });
     QVERIFY2(r.code == 0, qPrintable(r.err));
     QCOMPARE(r.out.trimmed(), project);
     Gallery g;
@@ -215,6 +216,9 @@ void TestCli::newProject()
     QCOMPARE(g.getProperty(QStringLiteral("ImageHeight")), QVariant(540));
     QCOMPARE(g.getProperty(QStringLiteral("AutoPlay")), QVariant(false));
     QCOMPARE(g.getProperty(QStringLiteral("SlideshowDelay")), QVariant(30));
+    // Settings without a default that the export reads are taken as well.
+    QCOMPARE(g.getProperty(QStringLiteral("SizeStyle")).toInt(), 2);
+    QCOMPARE(g.getProperty(QStringLiteral("progress")).toInt(), 1);
     QCOMPARE(g.getProperty(QStringLiteral("GalleryName")).toString(),
         QStringLiteral("Trip & \"friends\""));
 }

@@ -7,6 +7,6 @@ cd "$(dirname "$0")"
 PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error
 # Without arguments: the slider and skin tests; otherwise the test files named.
 if [ $# -eq 0 ]; then
-    set -- slider.test.mjs skins.test.mjs share.test.mjs page.test.mjs
+    set -- slider.test.mjs skins.test.mjs share.test.mjs page.test.mjs layout.test.mjs
 fi
 exec node --test "$@"

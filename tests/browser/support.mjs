@@ -74,7 +74,7 @@ export async function exportSlider({ pictures, skin = 'utter', effect = 'fade', 
         xml = xml.replace(/<Image>\s*(<url>[^<]*<\/url>)[\s\S]*?<\/Image>/g, (whole, url) => {
             const slide = slides[index++] || {};
             let body = url;
-            for (const [tag, key] of [['title', 'title'], ['description', 'descr'], ['userurl', 'url'], ['usertarget', 'target']]) {
+            for (const [tag, key] of [['title', 'title'], ['description', 'descr'], ['userurl', 'url'], ['usertarget', 'target'], ['focus', 'focus']]) {
                 if (slide[key])
                     body += `<${tag}>${xmlText(slide[key])}</${tag}>`;
             }
@@ -230,4 +230,84 @@ export async function clickVisible(page, selector) {
 
 export async function moveAway(page) {
     await page.mouse.move(5, page.viewportSize().height - 5);
+}
+
+// Draws one test picture of the given size with the browser: `background` is any CSS
+// background (a colour or a gradient), so bands of known colours can be placed.
+export async function makePicture(context, name, { width, height, background }) {
+    const dir = path.join(workDir, 'pictures');
+    fs.mkdirSync(dir, { recursive: true });
+    const page = await context.newPage();
+    await page.setViewportSize({ width, height });
+    await page.setContent(`<body style="margin:0;width:${width}px;height:${height}px;background:${background}"></body>`);
+    const file = path.join(dir, `${name}.png`);
+    await page.screenshot({ path: file });
+    await page.close();
+    return file;
+}
+
+// Decodes an 8-bit RGB or RGBA PNG, as chromium writes its screenshots, into
+// { width, height, pixel(x, y) -> [r, g, b] }.
+export function readPng(png) {
+    let offset = 8, width = 0, height = 0, colourType = 0;
+    const data = [];
+    while (offset < png.length) {
+        const length = png.readUInt32BE(offset);
+        const type = png.toString('latin1', offset + 4, offset + 8);
+        const body = png.subarray(offset + 8, offset + 8 + length);
+        if (type === 'IHDR') {
+            width = body.readUInt32BE(0);
+            height = body.readUInt32BE(4);
+            if (body[8] !== 8 || body[12] !== 0)
+                throw new Error('only 8-bit, non-interlaced PNGs are read');
+            colourType = body[9];
+        } else if (type === 'IDAT') {
+            data.push(body);
+        }
+        offset += length + 12;
+    }
+    const channels = { 2: 3, 6: 4 }[colourType];
+    if (!channels)
+        throw new Error(`unexpected PNG colour type ${colourType}`);
+    const raw = zlib.inflateSync(Buffer.concat(data));
+    const stride = width * channels;
+    const out = Buffer.alloc(height * stride);
+    for (let y = 0; y < height; y++) {
+        const filter = raw[y * (stride + 1)];
+        const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+        for (let x = 0; x < stride; x++) {
+            const a = x >= channels ? out[y * stride + x - channels] : 0;
+            const b = y > 0 ? out[(y - 1) * stride + x] : 0;
+            const c = x >= channels && y > 0 ? out[(y - 1) * stride + x - channels] : 0;
+            let value = line[x];
+            if (filter === 1)
+                value += a;
+            else if (filter === 2)
+                value += b;
+            else if (filter === 3)
+                value += (a + b) >> 1;
+            else if (filter === 4) {
+                const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
+                value += pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+            }
+            out[y * stride + x] = value & 255;
+        }
+    }
+    return {
+        width, height,
+        pixel: (x, y) => {
+            const at = y * stride + x * channels;
+            return [out[at], out[at + 1], out[at + 2]];
+        },
+    };
+}
+
+// WCAG contrast ratio of two sRGB colours.
+export function contrast(c1, c2) {
+    const lum = ([r, g, b]) => [r, g, b].map(v => {
+        v /= 255;
+        return v <= 0.03928 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4;
+    }).reduce((sum, v, i) => sum + v * [0.2126, 0.7152, 0.0722][i], 0);
+    const [hi, lo] = [lum(c1), lum(c2)].sort((a, b) => b - a);
+    return (hi + 0.05) / (lo + 0.05);
 }

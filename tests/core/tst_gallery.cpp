@@ -3,6 +3,7 @@
 #include "core/localimage.h"
 
 #include <QColor>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -43,9 +44,10 @@ void TestGallery::defaults_data()
     row("Controls", true);
     row("PlayPause", true);
     row("ieSupport", true);
-    row("enableTouch", false);
+    row("enableTouch", true);
     row("RelativePath", false);
     row("Captions", true);
+    row("PhoneCaptions", true);
     row("descriptionPos", QStringLiteral("bottomLeft"));
     row("CaptionsEffect", QStringLiteral("slide"));
     row("ThumbWidth", 0);
@@ -109,6 +111,10 @@ void TestGallery::resetIsClean()
     QVERIFY(g.settings().isEmpty());
     g.reset();
     QCOMPARE(g.settings().size(), 59);
+    // The page language follows the user's locale, as a language tag.
+    QVERIFY(QRegularExpression(QStringLiteral("^[a-zA-Z]{2,8}(-[a-zA-Z0-9]{1,8})*$"))
+                .match(g.getProperty(QStringLiteral("PageLang")).toString())
+                .hasMatch());
     g.images().insert(new LocalImage(QStringLiteral("/x.jpg")));
     g.setProperty(QStringLiteral("PublishType"), QStringLiteral("ftp"));
     QVERIFY(g.isModified());

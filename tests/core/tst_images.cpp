@@ -65,6 +65,8 @@ private slots:
     void scaledFill();
     void scaledFillCropTakesCentre();
     void scaledFillTransparentMargins();
+    void scaledFillKeepsFocus_data();
+    void scaledFillKeepsFocus();
     void fitInsideArithmetic_data();
     void fitInsideArithmetic();
     void decoderFilters();
@@ -262,6 +264,42 @@ void TestImages::scaledFillCropTakesCentre()
 
     // The 3000 x 2000 case takes the centred 3000 x 1687 band.
     QCOMPARE(OSImage::fitInside(QSize(640, 360), QSize(3000, 2000)), QSize(3000, 1687));
+}
+
+void TestImages::scaledFillKeepsFocus_data()
+{
+    QTest::addColumn<QSize>("source");
+    QTest::addColumn<QPointF>("focus");
+    QTest::addColumn<QPoint>("from"); // where the used part starts in the source
+    // An 80 x 240 portrait cropped to a square uses 80 x 80; a 240 x 80 panorama likewise.
+    QTest::newRow("centre") << QSize(80, 240) << QPointF(0.5, 0.5) << QPoint(0, 80);
+    QTest::newRow("top") << QSize(80, 240) << QPointF(0.5, 0.0) << QPoint(0, 0);
+    QTest::newRow("near the top") << QSize(80, 240) << QPointF(0.5, 0.3) << QPoint(0, 32);
+    QTest::newRow("bottom") << QSize(80, 240) << QPointF(0.5, 1.0) << QPoint(0, 160);
+    QTest::newRow("left") << QSize(240, 80) << QPointF(0.1, 0.9) << QPoint(0, 0);
+    QTest::newRow("right") << QSize(240, 80) << QPointF(0.9, 0.5) << QPoint(160, 0);
+    QTest::newRow("not a number") << QSize(240, 80) << QPointF(qQNaN(), 0.5) << QPoint(80, 0);
+}
+
+// Each column of the source has its own red and each row its own green: the corner pixels of
+// the result tell which part was used.
+void TestImages::scaledFillKeepsFocus()
+{
+    QFETCH(QSize, source);
+    QFETCH(QPointF, focus);
+    QFETCH(QPoint, from);
+    QImage img(source, QImage::Format_RGB32);
+    for (int y = 0; y < source.height(); ++y) {
+        for (int x = 0; x < source.width(); ++x)
+            img.setPixel(x, y, qRgb(x, y, 0));
+    }
+    const QImage out = OSImage(img).scaledFill(
+        QSize(80, 80), Qt::white, false, true, true, OSImage::LowQuality, focus);
+    QCOMPARE(out.size(), QSize(80, 80));
+    QCOMPARE(qRed(out.pixel(0, 0)), from.x());
+    QCOMPARE(qGreen(out.pixel(0, 0)), from.y());
+    QCOMPARE(qRed(out.pixel(79, 79)), from.x() + 79);
+    QCOMPARE(qGreen(out.pixel(79, 79)), from.y() + 79);
 }
 
 void TestImages::scaledFillTransparentMargins()

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFont>
+#include <QPointF>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
@@ -66,6 +67,9 @@ private slots:
     void absolutePathsWhenNotRelative();
     void version25Fixture();
     void version25Conversions();
+    void focusPoint_data();
+    void focusPoint();
+    void olderProjectsKeepTheirLook();
     void unsupportedVersion();
     void malformedXmlKeepsWhatWasRead();
     void byteOrderMark();
@@ -289,6 +293,83 @@ void TestProjectFile::version25Fixture()
     QCOMPARE(wide->rotation().angle(), 90);
     QCOMPARE(g.images().item(2)->rotation().angle(), 0);
     QCOMPARE(g.images().item(2)->title(), QString());
+}
+
+void TestProjectFile::focusPoint_data()
+{
+    QTest::addColumn<QString>("element");
+    QTest::addColumn<QPointF>("expected");
+    QTest::newRow("absent") << QString() << QPointF(0.5, 0.5);
+    QTest::newRow("chosen") << QStringLiteral("<focus>0.25,0.8</focus>") << QPointF(0.25, 0.8);
+    QTest::newRow("beyond the edges") << QStringLiteral("<focus>-3,7</focus>") << QPointF(0, 1);
+    QTest::newRow("not numbers") << QStringLiteral("<focus>nan,inf</focus>") << QPointF(0.5, 0.5);
+    QTest::newRow("one value") << QStringLiteral("<focus>0.1</focus>") << QPointF(0.5, 0.5);
+    QTest::newRow("garbage") << QStringLiteral("<focus>a,b</focus>") << QPointF(0.5, 0.5);
+}
+
+// The focal point is an addition to the slide element: read when present and sane, written only
+// when chosen, after everything older readers know (they skip unknown elements).
+void TestProjectFile::focusPoint()
+{
+    QFETCH(QString, element);
+    QFETCH(QPointF, expected);
+    QTemporaryDir dir;
+    const QString picture = copyPicture(QStringLiteral("wide.jpg"), dir.path());
+    const QString path = dir.filePath(QStringLiteral("f.lumrp"));
+    QVERIFY(writeAll(path,
+        QStringLiteral("<?xml version=\"1.0\"?><Tamsrook><Gallery version=\"2.5\"><Settings/>"
+                       "<Images RelativePath=\"false\"><Image><url>%1</url><title>T</title>%2"
+                       "<rotate>90</rotate></Image></Images></Gallery></Tamsrook>")
+            .arg(picture, element)
+            .toUtf8()));
+    Gallery g;
+    QVERIFY(g.load(path));
+    QCOMPARE(g.images().count(), 1);
+    const ImageItemPtr item = g.images().item(0);
+    QCOMPARE(item->focus(), expected);
+    QCOMPARE(item->rotation().angle(), 90);
+    QCOMPARE(item->title(), QStringLiteral("T"));
+
+    const QString again = dir.filePath(QStringLiteral("g.lumrp"));
+    QVERIFY(g.save(again));
+    const QByteArray written = readAll(again);
+    QCOMPARE(written.contains("<focus>"), expected != QPointF(0.5, 0.5));
+    QVERIFY(
+        written.indexOf("<focus>") < 0 || written.indexOf("<focus>") > written.indexOf("<rotate>"));
+    Gallery h;
+    QVERIFY(h.load(again));
+    QCOMPARE(h.images().item(0)->focus(), expected);
+}
+
+// Settings added later get their new defaults in new projects only: a project saved before them
+// keeps its phones free of captions and its page language, while one that carries them keeps
+// what it says.
+void TestProjectFile::olderProjectsKeepTheirLook()
+{
+    Gallery fresh;
+    fresh.reset();
+    QCOMPARE(fresh.getProperty(QStringLiteral("PhoneCaptions")), QVariant(true));
+    QCOMPARE(fresh.getProperty(QStringLiteral("enableTouch")), QVariant(true));
+    QVERIFY(!fresh.getProperty(QStringLiteral("PageLang")).toString().isEmpty());
+
+    Gallery old;
+    QVERIFY(old.load(kProjects + QStringLiteral("v25-relative.lumrp")));
+    QCOMPARE(old.getProperty(QStringLiteral("PhoneCaptions")), QVariant(false));
+    QCOMPARE(old.getProperty(QStringLiteral("PageLang")), QVariant(QStringLiteral("en")));
+    QVERIFY(!old.isModified());
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("n.lumrp"));
+    fresh.setProperty(QStringLiteral("PageLang"), QStringLiteral("el"));
+    QVERIFY(fresh.save(path));
+    Gallery back;
+    QVERIFY(back.load(path));
+    QCOMPARE(back.getProperty(QStringLiteral("PhoneCaptions")), QVariant(true));
+    QCOMPARE(back.getProperty(QStringLiteral("PageLang")), QVariant(QStringLiteral("el")));
+    fresh.setProperty(QStringLiteral("PhoneCaptions"), false);
+    QVERIFY(fresh.save(path));
+    QVERIFY(back.load(path));
+    QCOMPARE(back.getProperty(QStringLiteral("PhoneCaptions")), QVariant(false));
 }
 
 void TestProjectFile::version25Conversions()

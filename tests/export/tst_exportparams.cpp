@@ -287,6 +287,11 @@ void TestExportParams::fullWidthSlideSize()
     project.insert(QStringLiteral("fullWidth"), 0);
     project.insert(QStringLiteral("ImageWidth"), 640);
     QCOMPARE(RenderSettings::from(project, SettingsMap()).slideSize, QSize(640, 360));
+    // Full screen fills screens up to 1920 pixels wide.
+    project.insert(QStringLiteral("SizeStyle"), 2);
+    QCOMPARE(RenderSettings::from(project, SettingsMap()).slideSize, QSize(1920, 1080));
+    project.insert(QStringLiteral("fullWidth"), true);
+    QCOMPARE(RenderSettings::from(project, SettingsMap()).slideSize, QSize(1920, 1080));
 }
 
 void TestExportParams::watermarkPosition_data()

@@ -216,16 +216,16 @@ void TestExportRun::slidePictures()
     run.setTemplatesRoot(kPackage);
     QVERIFY(run.exportNow(&g));
     const QString images = out + QStringLiteral("/show_files/lumr_images3/");
+    // Fitted pictures are written without the fill-colour bands around them (the page frames
+    // them): the 540 x 360 fit of the 3000 x 2000 picture, red on the left and blue on the right.
     const QImage big(images + QStringLiteral("photo_1.jpg"));
-    QCOMPARE(big.size(), QSize(640, 360));
-    // 540 x 360 fitted picture, 50-pixel white bands left and right (JPEG noise allowed).
-    QVERIFY(qRed(big.pixel(20, 180)) > 240 && qBlue(big.pixel(20, 180)) > 240);
-    QVERIFY(qRed(big.pixel(60, 180)) > 190 && qBlue(big.pixel(60, 180)) < 90);
-    QVERIFY(qBlue(big.pixel(580, 180)) > 170 && qRed(big.pixel(580, 180)) < 80);
+    QCOMPARE(big.size(), QSize(540, 360));
+    QVERIFY(qRed(big.pixel(10, 180)) > 190 && qBlue(big.pixel(10, 180)) < 90);
+    QVERIFY(qBlue(big.pixel(530, 180)) > 170 && qRed(big.pixel(530, 180)) < 80);
+    // A picture smaller than the slide keeps its own size.
     const QImage small(images + QStringLiteral("photo_1_0.jpg"));
-    QCOMPARE(small.size(), QSize(640, 360));
-    QVERIFY(qRed(small.pixel(150, 180)) > 240 && qGreen(small.pixel(150, 180)) > 240);
-    QVERIFY(qRed(small.pixel(170, 180)) > 190 && qGreen(small.pixel(170, 180)) < 100);
+    QCOMPARE(small.size(), QSize(320, 200));
+    QVERIFY(qRed(small.pixel(5, 100)) > 190 && qGreen(small.pixel(5, 100)) < 100);
     // PNG slides keep transparency where the fill colour is transparent.
     QCOMPARE(QImageReader(images + QStringLiteral("alpha.png")).format(), QByteArray("png"));
     QCOMPARE(

@@ -13,11 +13,14 @@ function readFlag(value) {
 (function () {
     var flags = ["AutoPlay", "PlayPause", "Controls", "ShowBullets", "Captions", "enableTouch",
         "ieSupport", "showHover", "StopOnHover", "OneLoop", "ShowTooltips", "Thumbnails", "Images",
-        "fullWidth", "noFrame", "SoundEnable"];
+        "fullWidth", "noFrame", "SoundEnable", "PhoneCaptions"];
     for (var i = 0; i < flags.length; i++) {
         if (params[flags[i]] !== undefined)
             params[flags[i]] = readFlag(params[flags[i]]);
     }
+    // Projects from before the phone captions keep their phones free of captions.
+    if (params.PhoneCaptions === undefined)
+        params.PhoneCaptions = false;
     // "progress" is absent unless the project sets it; 1 means the bar fades out when full.
     var progress = params.progress;
     if (progress !== undefined && progress !== null)
@@ -122,6 +125,30 @@ if (!params.ThumbHeight)
 if (!params.TooltipPos)
     params.TooltipPos = "top";
 
+// 7a. The page's language: it lets the browser shape, break and capitalise the captions the
+// way their language wants (Greek capitals drop their accents). Only a well-formed language
+// tag reaches the page.
+params.PageLang = /^[A-Za-z]{2,8}(-[A-Za-z0-9]{1,8})*$/.test(String(params.PageLang || ""))
+    ? String(params.PageLang) : "en";
+
+// 7b. Where captions may go without meeting the controls: the bands along the top, the two
+// sides and the bottom of the slider (pixels) that each skin's arrows, play/pause button and
+// bullets take up, plus a small gap. Skins not listed get bands that clear typical controls.
+(function () {
+    var bands = {
+        absent: [68, 76, 62], agile: [52, 56, 52], basic: [12, 54, 60], blast: [64, 80, 50],
+        bootstrap: [12, 12, 58], boundary: [70, 48, 60], convex: [12, 45, 72], cursive: [71, 78, 62],
+        demure: [62, 68, 49], dodgy: [60, 72, 55], flux: [66, 74, 50], geometric: [62, 74, 49],
+        impress: [69, 75, 64], material: [72, 64, 48], rhomb: [66, 76, 55], sheer: [0, 0, 0],
+        slim: [12, 12, 12], speed: [56, 80, 52], utter: [64, 80, 45], zippy: [38, 12, 70]
+    };
+    // Sheer's caption veil spans the picture and keeps its words clear by its own padding.
+    var b = bands[params.TemplateName] || [72, 80, 64];
+    params.captionTop = b[0];
+    params.captionSide = b[1];
+    params.captionBottom = b[2];
+})();
+
 // 8. Colour helpers for the skins. A colour is "#rrggbb" or "rgb(r, g, b)"; shade() moves each
 // channel towards white (positive percent) or black (negative) by that fraction.
 function colorChannels(color) {
@@ -154,6 +181,40 @@ function transparent(color, percent) {
     return "rgba(" + c[0] + "," + c[1] + "," + c[2] + "," + percent + ")";
 }
 
+// Contrast as the accessibility guidelines measure it, for colours "#rrggbb" or "rgb(...)".
+function luminance(color) {
+    var c = colorChannels(color);
+    for (var i = 0; i < 3; i++) {
+        var v = c[i] / 255;
+        c[i] = v <= 0.03928 ? v / 12.92 : Math.pow((v + 0.055) / 1.055, 2.4);
+    }
+    return 0.2126 * c[0] + 0.7152 * c[1] + 0.0722 * c[2];
+}
+
+function contrastRatio(a, b) {
+    var x = luminance(a), y = luminance(b);
+    return (Math.max(x, y) + 0.05) / (Math.min(x, y) + 0.05);
+}
+
+// Text or icons on a ground: the light ink while it reads at 4.5:1, else the dark one.
+function inkOn(ground, light, dark) {
+    light = light || "#ffffff";
+    dark = dark || "#1d1d1f";
+    return contrastRatio(light, ground) >= 4.5 || contrastRatio(light, ground) > contrastRatio(dark, ground)
+        ? light : dark;
+}
+
+// Moves a colour away from a ground (darker on light grounds, lighter on dark ones) until the
+// two reach the ratio.
+function legible(color, ground, ratio) {
+    var step = luminance(ground) > 0.18 ? -0.05 : 0.05, p = 0, out = color;
+    for (var n = 0; n < 20 && contrastRatio(out, ground) < ratio; n++) {
+        p += step;
+        out = shade(color, p);
+    }
+    return out;
+}
+
 // 9.
 var headPath = "common/index-head.html";
 var bodyPath = "common/index-body.html";
@@ -168,6 +229,12 @@ params.fullTime = params.slideTime * params.ImageCount;
 params.slidePercent = 100 / params.ImageCount;
 params.durationPercent = params.slideTime ? params.slidePercent * params.SlideshowDuration / params.slideTime : 0;
 params.delayPercent = params.slidePercent - params.durationPercent;
+// Many slides do not fit one row of bullets: a "3 / 31" counter stands in for them wherever the
+// row would take more than most of the slider's width (at every width when even the full slide
+// width is too narrow).
+params.bulletRoom = 44;
+params.compactBelow = Math.ceil(params.ImageCount * params.bulletRoom / 0.7);
+params.compactAlways = params.SizeStyle == 0 && params.compactBelow > params.ImageWidth;
 params.addBlocks = /colorize|lines/.test(params.ImageEffect);
 params.addBlocksSub = /lines/.test(params.ImageEffect) ? 20 : 0;
 
@@ -249,6 +316,9 @@ function iconFont(skin) {
 function finalize() {
     if (!params.PageBgColor)
         params.PageBgColor = "transparent";
+    // Bullet thumbnails open towards the inside of the slider, whichever side the skin puts
+    // its bullets on, so that they never hang over the page below or above it.
+    params.TooltipPos = params.bulletsAtTop ? "bottom" : "top";
     files.push({ src: "backgnd/style-responsive.css", dest: "$enginePath$/style.css", filters: ["template"] });
     if (params.ieSupport)
         files.push({ src: "common/ie.js", dest: "$enginePath$/ie.js", filters: ["params"] });

@@ -29,6 +29,7 @@ if (!params.PageBgColor)
     params.thirdColor = transparent(color, 0.72);
     params.fourthColor = transparent(params.secondColor, light ? 0.6 : 0.75);
     params.color2 = transparent(params.secondColor, light ? 0.45 : 0.55);
+    params.veil = transparent(params.secondColor, light ? 0.62 : 0.72);
 })();
 
 iconFont("absent");

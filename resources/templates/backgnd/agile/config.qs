@@ -10,7 +10,7 @@ if (!params.PageBgColor)
     var c = colorChannels(color);
     var lum = (0.2126 * c[0] + 0.7152 * c[1] + 0.0722 * c[2]) / 255;
     // Text and icons on the accent colour.
-    params.secondColor = lum > 0.6 ? "#1d1d1f" : "#ffffff";
+    params.secondColor = inkOn(color, "#ffffff", "#1d1d1f");
     // The two cards under the slider, nearer and farther.
     params.thirdColor = transparent(color, 0.55);
     params.fourthColor = transparent(color, 0.28);

@@ -16,6 +16,8 @@ if (!params.PageBgColor)
     params.fourthColor = transparent(color, 0.3);
     // The badge under the pointer.
     params.color2 = shade(color, lum > 0.45 ? -0.15 : 0.2);
+    // The title on the black glass, which is lightest over a white picture.
+    params.titleInk = legible(color, "#443440", 4.6);
 
     // Star outlines as clip paths: a burst of 12 rays for the badges, five points for the
     // bullets.

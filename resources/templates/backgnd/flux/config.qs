@@ -10,7 +10,7 @@ if (!params.PageBgColor)
     // Relative luminance decides whether icons and text on the main colour are dark or light.
     var light = (0.2126 * c[0] + 0.7152 * c[1] + 0.0722 * c[2]) / 255 > 0.6;
     // Icons and title text on the main colour.
-    params.secondColor = light ? shade(color, -0.82) : "#ffffff";
+    params.secondColor = inkOn(color, "#ffffff", shade(color, -0.82));
     // The halo around a hovered button and the tint of the frame's shadow.
     params.thirdColor = transparent(color, 0.4);
     // The hovered button.

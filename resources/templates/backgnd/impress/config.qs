@@ -10,7 +10,7 @@ if (!params.PageBgColor)
     var c = colorChannels(color);
     var lum = (0.2126 * c[0] + 0.7152 * c[1] + 0.0722 * c[2]) / 255;
     // The gilt line: the accent as it reads on the dark plates; dark accents are lifted.
-    params.secondColor = lum < 0.35 ? shade(color, 0.55) : color;
+    params.secondColor = legible(lum < 0.35 ? shade(color, 0.55) : color, "#4a4a4a", 4.6);
     // The dark plates of the controls and the caption.
     params.thirdColor = "rgba(16,13,10,0.78)";
     // Shadow and highlight of the burnished frame.

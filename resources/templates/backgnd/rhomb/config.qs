@@ -18,6 +18,11 @@ if (!params.PageBgColor)
     params.fourthColor = luma > 0.85 ? shade(color, -0.75) : "#ffffff";
     // The skin colour on dark ground, lifted when it is too dark to show there.
     params.color2 = luma < 0.3 ? shade(color, 0.55) : color;
+    // The title reads on that ground where it is lightest, over a white picture.
+    var deep = colorChannels(shade(color, -0.8));
+    for (var i = 0; i < 3; i++)
+        deep[i] = Math.round(deep[i] * 0.8 + 255 * 0.2);
+    params.color2 = legible(params.color2, "rgb(" + deep.join(",") + ")", 4.5);
 })();
 
 iconFont("rhomb");

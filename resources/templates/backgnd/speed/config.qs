@@ -11,6 +11,8 @@ if (!params.PageBgColor)
     var lum = (0.2126 * c[0] + 0.7152 * c[1] + 0.0722 * c[2]) / 255;
     // Icons and title text on the accent colour.
     params.secondColor = lum > 0.5 ? "#111111" : "#ffffff";
+    // The title band: the accent, deepened or lightened until the title reads on it.
+    params.titleBand = legible(color, params.secondColor, 4.5);
     // The accent under the pointer.
     params.thirdColor = shade(color, lum > 0.5 ? -0.2 : 0.22);
     // The carbon band of the caption text and of the play button; an accent that is itself

@@ -7,19 +7,10 @@ if (!params.PageBgColor)
 
 (function () {
     var color = params.color || "#00b8d4";
-    // Icons and title text on the main colour: dark or white, whichever contrasts more (by the
-    // accessibility guidelines' relative luminance; white on the default cyan reads poorly).
-    function luminance(value) {
-        var ch = colorChannels(value);
-        for (var i = 0; i < 3; i++) {
-            var v = ch[i] / 255;
-            ch[i] = v <= 0.03928 ? v / 12.92 : Math.pow((v + 0.055) / 1.055, 2.4);
-        }
-        return 0.2126 * ch[0] + 0.7152 * ch[1] + 0.0722 * ch[2];
-    }
-    var dark = shade(color, -0.85), ground = luminance(color);
-    params.secondColor = (ground + 0.05) / (luminance(dark) + 0.05) > 1.05 / (ground + 0.05)
-        ? dark : "#ffffff";
+    var c = colorChannels(color);
+    var light = (0.2126 * c[0] + 0.7152 * c[1] + 0.0722 * c[2]) / 255 > 0.6;
+    // Icons and title text on the main colour.
+    params.secondColor = inkOn(color, "#ffffff", shade(color, -0.85));
     // The control bar and the caption text ground: a deep, see-through shade of the colour.
     params.thirdColor = transparent(shade(color, -0.85), 0.72);
     // The segment of a hovered bullet.
@@ -29,5 +20,8 @@ if (!params.PageBgColor)
 })();
 
 iconFont("zippy");
+
+// Its bullets run along the top edge.
+params.bulletsAtTop = true;
 
 finalize();
