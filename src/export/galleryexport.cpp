@@ -398,6 +398,7 @@ QString GalleryExport::checkInputs() const
             return reason;
     }
     return QString();
+}
 
 QList<SlideVariants> GalleryExport::planVariants(QVariantList &imageList) const
 {
