@@ -80,13 +80,19 @@ class RunningService:
 def main():
     folder = sys.argv[1]
     users = dict(arg.split(":", 1) for arg in sys.argv[2:]) or {"alice": "wonderland"}
+    stopping = []
+    # Only note the signal here: stopping inside the handler would wait on the child while
+    # the interrupted main loop holds the same wait.
+    signal.signal(signal.SIGTERM, lambda *_: stopping.append(True))
     service = RunningService(folder, users)
     print(f"URL {service.url}", flush=True)
     print(f"DATA {service.data}", flush=True)
-    signal.signal(signal.SIGTERM, lambda *_: (service.stop(), sys.exit(0)))
     try:
-        service.process.wait()
+        while not stopping and service.process.poll() is None:
+            time.sleep(0.2)
     except KeyboardInterrupt:
+        pass
+    finally:
         service.stop()
 
 

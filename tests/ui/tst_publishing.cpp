@@ -1,4 +1,5 @@
 #include "../net/fakeftpserver.h"
+#include "../net/fakeshareservice.h"
 #include "core/appinfo.h"
 #include "core/gallery.h"
 #include "htmleditor/htmlinserter.h"
@@ -13,6 +14,7 @@
 
 #include <QAction>
 #include <QDesktopServices>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -38,11 +40,10 @@ private slots:
     void publishToPackages_data();
     void publishToPackages();
     void failureShowsEngineText();
-    void unavailableMethodsChangeNothing_data();
-    void unavailableMethodsChangeNothing();
     void publishToFtp();
     void publishIntoPage();
     void cancelledPageWizardChangesNothing();
+    void publishToSharingService();
     void cancellingThumbnailsStartsNoExport();
 
 private:
@@ -166,30 +167,6 @@ void TestPublishing::failureShowsEngineText()
     QVERIFY(m_opened.isEmpty());
 }
 
-void TestPublishing::unavailableMethodsChangeNothing_data()
-{
-    QTest::addColumn<QString>("type");
-    QTest::newRow("sharing service") << QStringLiteral("facebook");
-}
-
-void TestPublishing::unavailableMethodsChangeNothing()
-{
-    QFETCH(QString, type);
-    auto window = makeWindow(1);
-    Gallery *gallery = window->gallery();
-    gallery->setProperty(QStringLiteral("PublishType"), type);
-    gallery->setProperty(QStringLiteral("PublishPath"), m_dir->filePath(QStringLiteral("out")));
-    window->context()->undoStack()->setClean();
-    gallery->setModified(false);
-    const SettingsMap before = gallery->settings();
-    QCOMPARE(window->publisher()->publish(), PublishController::Outcome::Unavailable);
-    QCOMPARE(m_prompter.informs.size(), 1);
-    QVERIFY(m_prompter.informs.first().contains(QStringLiteral("not available in this version")));
-    QCOMPARE(gallery->settings(), before);
-    QVERIFY(!window->context()->isModified());
-    QVERIFY(!QFileInfo::exists(m_dir->filePath(QStringLiteral("out"))));
-}
-
 namespace {
 
 const QByteArray HomePage
@@ -291,6 +268,66 @@ void TestPublishing::publishToFtp()
         pictures += path.endsWith(QLatin1String(".jpg")) ? 1 : 0;
     QVERIFY(pictures >= 2);
     QVERIFY(m_opened.isEmpty());
+}
+
+void TestPublishing::publishToSharingService()
+{
+    using Request = FakeShareService::Request;
+    FakeShareService service;
+    const QUrl link = service.url(QStringLiteral("/s/8/"));
+    bool refuse = false;
+    service.script = [&](const Request &request) {
+        const QString call = request.query(QStringLiteral("call"));
+        if (call == QLatin1String("sliders_new") && refuse)
+            return FakeShareService::json("{\"error\":\"No room left\"}");
+        if (call == QLatin1String("sliders_new"))
+            return FakeShareService::json(
+                "{\"error\":\"\",\"slider_id\":\"8\"}", { "Set-Cookie: token=renewed; Path=/" });
+        if (call == QLatin1String("sliders_share"))
+            return FakeShareService::json("{\"error\":\"\",\"link\":\"" + link.toEncoded() + "\"}");
+        return FakeShareService::json("{\"error\":\"\"}");
+    };
+    QSettings().setValue(QStringLiteral("ShareService"), service.url().toString());
+    QSettings().setValue(QStringLiteral("token"), QStringLiteral("stored"));
+    QDesktopServices::setUrlHandler(QStringLiteral("http"), this, "open");
+    const auto restore
+        = qScopeGuard([] { QDesktopServices::unsetUrlHandler(QStringLiteral("http")); });
+
+    auto window = makeWindow(2);
+    Gallery *gallery = window->gallery();
+    gallery->setProperty(QStringLiteral("PublishType"), QStringLiteral("facebook"));
+    gallery->setProperty(QStringLiteral("PublishPreview"), true);
+    QCOMPARE(window->publisher()->publish(), PublishController::Outcome::Succeeded);
+    QVERIFY2(m_prompter.informs.isEmpty(), qPrintable(m_prompter.informs.join(QLatin1Char('\n'))));
+
+    // Create with the stored token, upload and share with the renewed one, open the link.
+    const QList<Request> &requests = service.requests;
+    QVERIFY(requests.size() > 4);
+    QCOMPARE(requests.first().query(QStringLiteral("call")), QStringLiteral("sliders_new"));
+    QCOMPARE(requests.first().cookie("token"), QByteArray("stored"));
+    QCOMPARE(requests.last().query(QStringLiteral("call")), QStringLiteral("sliders_share"));
+    QCOMPARE(requests.last().query(QStringLiteral("param")), QStringLiteral("8"));
+    bool page = false;
+    for (int i = 1; i < requests.size() - 1; ++i) {
+        QCOMPARE(requests.at(i).query(QStringLiteral("call")), QStringLiteral("upload"));
+        QCOMPARE(requests.at(i).query(QStringLiteral("param")), QStringLiteral("8"));
+        QCOMPARE(requests.at(i).cookie("token"), QByteArray("renewed"));
+        page = page
+            || requests.at(i).body.contains("\r\n\r\n"
+                + gallery->getProperty(QStringLiteral("PublishIndex")).toString().toUtf8()
+                + "\r\n");
+    }
+    QVERIFY(page);
+    QCOMPARE(m_opened, QList<QUrl> { link });
+    QCOMPARE(window->settings().token, QStringLiteral("renewed"));
+
+    // A refusal is reported with the service's words, and nothing is exported.
+    refuse = true;
+    const int before = requests.size();
+    QCOMPARE(window->publisher()->publish(), PublishController::Outcome::Failed);
+    QCOMPARE(
+        m_prompter.informs, QStringList { QStringLiteral("Cannot create slider.\nNo room left") });
+    QCOMPARE(requests.size(), before + 1);
 }
 
 void TestPublishing::cancellingThumbnailsStartsNoExport()

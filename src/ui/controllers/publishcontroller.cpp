@@ -7,6 +7,7 @@
 #include "htmleditor/pageeditor.h"
 #include "htmleditor/pageinsertion.h"
 #include "ui/appsettings.h"
+#include "ui/controllers/sharepublisher.h"
 #include "ui/controllers/thumbnails.h"
 #include "ui/desktop.h"
 #include "ui/dialogs/progressdlg.h"
@@ -76,11 +77,17 @@ PublishController::Outcome PublishController::run()
     m_lastError.clear();
     Gallery *gallery = m_context->gallery();
     const QString type = gallery->getProperty(QStringLiteral("PublishType")).toString();
-    if (type == QLatin1String("facebook")) {
-        // Nothing is changed or started for a method this version cannot serve.
-        m_prompter->inform(m_window,
-            tr("Publishing to the sharing service is not available in this version yet."));
-        return Outcome::Unavailable;
+    // The sharing service: the slider is created before the export and shared after it.
+    const bool shared = type == QLatin1String("facebook");
+    SharePublisher share(m_window, m_prompter);
+    if (shared) {
+        const bool created = share.prepare(*gallery, m_settings->token);
+        // The service may have renewed the token, also on the way to a refusal.
+        m_settings->token = share.token();
+        if (!created) {
+            m_lastError = share.lastError();
+            return m_lastError.isEmpty() ? Outcome::Cancelled : Outcome::Failed;
+        }
     }
 
     // Into an existing page: the wizard records where the slider goes (or only removes old
@@ -129,7 +136,7 @@ PublishController::Outcome PublishController::run()
     connect(dialog.ui.btnCancel, &QPushButton::pressed, &engine, &GalleryExport::cancel,
         Qt::DirectConnection);
     connect(&engine, &QThread::finished, &dialog, &QDialog::reject);
-    engine.publishFacebook(gallery, m_settings->token, 0);
+    engine.publishFacebook(gallery, m_settings->token, shared ? share.sliderId() : 0);
     dialog.exec();
     if (engine.isRunning()) {
         engine.cancel();
@@ -153,6 +160,10 @@ PublishController::Outcome PublishController::run()
             openFile(gallery->getProperty(QStringLiteral("PublishPath")).toString()
                 + QStringLiteral("/howto-")
                 + gallery->getProperty(QStringLiteral("PublishIndex")).toString());
+        }
+        if (shared && !m_settings->token.isEmpty() && share.finish(*gallery).isEmpty()) {
+            m_lastError = share.lastError();
+            outcome = Outcome::Failed;
         }
     }
     m_thumbnails->start();
