@@ -155,6 +155,9 @@ int commandInsert(const QStringList &args)
     const QString pagePath = QFileInfo(o.positional.at(1)).absoluteFilePath();
     if (!QFileInfo(projectPath).isFile())
         return fail(Usage, QStringLiteral("no such project file: %1").arg(projectPath));
+    const QString nameProblem = PageInsertion::pageNameProblem(pagePath);
+    if (!nameProblem.isEmpty())
+        return fail(Usage, nameProblem);
     Gallery gallery;
     if (!gallery.load(projectPath))
         return fail(Usage,

@@ -7,6 +7,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QNetworkRequest>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QTimer>
@@ -189,11 +190,29 @@ int withLineBreak(const QString &text, int end)
     return end;
 }
 
+// The working copy must stay the page that was opened: a refresh or a form would replace the
+// document whose elements the tree stands for.
+class PinnedPage final : public QWebPage
+{
+public:
+    using QWebPage::QWebPage;
+    QUrl allowed;
+
+protected:
+    bool acceptNavigationRequest(
+        QWebFrame *frame, const QNetworkRequest &request, NavigationType type) override
+    {
+        if (frame && frame != mainFrame())
+            return true;
+        return type != NavigationTypeLinkClicked && request.url() == allowed;
+    }
+};
+
 } // namespace
 
 PageEditor::PageEditor(QObject *parent)
     : QObject(parent)
-    , m_page(new QWebPage(this))
+    , m_page(new PinnedPage(this))
     , m_kinds(ComponentKind::initComponents())
 {
     QWebSettings *settings = m_page->settings();
@@ -261,6 +280,7 @@ void PageEditor::open(const QString &path)
     m_errorString.clear();
     // The view reads the page with the encoding we edit it in, so both see the same text.
     m_page->settings()->setDefaultTextEncoding(m_source.codecName());
+    static_cast<PinnedPage *>(m_page)->allowed = QUrl::fromLocalFile(m_path);
     m_page->mainFrame()->load(QUrl::fromLocalFile(m_path));
 }
 

@@ -1,5 +1,6 @@
 #include "htmleditor/pageinsertion.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 namespace Lumarail {
@@ -15,6 +16,27 @@ QVariantMap exportSettings(const QString &pagePath, int number)
     settings.insert(QStringLiteral("PublishFileName"), page.absoluteFilePath());
     settings.insert(QStringLiteral("GallerySuffix"), QString::number(qMax(number, 1)));
     return settings;
+}
+
+QString pageNameProblem(const QString &pagePath)
+{
+    const QString name = QFileInfo(pagePath).fileName();
+    const QString base = name.section(QLatin1Char('.'), 0, 0);
+    if (base.isEmpty())
+        return QCoreApplication::translate("PageInsertion",
+            "The page's name %1 starts with a dot; the slider's folder would be hidden.")
+            .arg(name);
+    for (const QChar c : base) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f || QStringLiteral("\"'<>&#?%\\").contains(c))
+            return QCoreApplication::translate("PageInsertion",
+                "The page's name %1 holds the character %2, which cannot be part of the slider's "
+                "addresses. Rename the page first.")
+                .arg(name,
+                    c.unicode() < 0x20
+                        ? QStringLiteral("U+%1").arg(c.unicode(), 4, 16, QLatin1Char('0'))
+                        : QString(c));
+    }
+    return QString();
 }
 
 } // namespace PageInsertion

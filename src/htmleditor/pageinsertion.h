@@ -19,5 +19,10 @@ namespace PageInsertion {
 
 QVariantMap exportSettings(const QString &pagePath, int number);
 
+// Why a page cannot take a slider by its name, or an empty string. The slider's addresses
+// start with the page's base name ("home_files/..."), so the name must be usable in them as it
+// is: no quotes, angle brackets, ampersands, "#", "?", "%", backslashes or control characters.
+QString pageNameProblem(const QString &pagePath);
+
 } // namespace PageInsertion
 } // namespace Lumarail

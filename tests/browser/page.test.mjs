@@ -101,7 +101,7 @@ describe('inserting into existing pages', () => {
             assert.equal(await checkedRadio(page, String(number)), `lr_slide${number}_1`);
             await waitForSlide(page, 1, { suffix: String(number), timeout: 3000 });
             // The page's own missing files are its business; the slider's must all load.
-            const ours = page.problems.filter(p => p.includes(`lumr_`) && p.includes(`${number}/`));
+            const ours = page.problems.filter(p => new RegExp(`_files/lumr_[a-z]+${number}/`).test(p));
             assert.deepEqual(ours, []);
             await page.screenshot({ path: path.join(outputDir, `page-${path.basename(name, '.html')}.png`) });
             await page.close();

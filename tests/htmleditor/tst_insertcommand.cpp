@@ -137,6 +137,8 @@ void TestInsertCommand::refusesAndChangesNothing_data()
         << "crlf.html" << QStringList { "--replace" } << "no slider to replace";
     QTest::newRow("no slider of that number")
         << "two-sliders.html" << QStringList { "--replace", "7" } << "no slider number 7";
+    QTest::newRow("page name with a quote")
+        << "say \"hi\".html" << QStringList { "--at", "body" } << "cannot be part of";
     QTest::newRow("page missing") << "missing.html" << QStringList { "--at", "body" }
                                   << "cannot read the page";
     QTest::newRow("both ways at once")
@@ -153,9 +155,11 @@ void TestInsertCommand::refusesAndChangesNothing()
     const QString proj = project();
     QVERIFY(!proj.isEmpty());
     QTemporaryDir site;
-    const QString path = page == QLatin1String("missing.html")
-        ? site.path() + QStringLiteral("/missing.html")
-        : copyPage(site, page);
+    QString path = site.path() + QLatin1Char('/') + page;
+    if (page.startsWith(QLatin1String("say")))
+        QFile::copy(QStringLiteral(LUMARAIL_TEST_DATA "/pages/crlf.html"), path);
+    else if (page != QLatin1String("missing.html"))
+        path = copyPage(site, page);
     const QByteArray original = readAll(path);
     const QStringList before = QDir(site.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
     const Result r = run(QStringList { QStringLiteral("insert"), proj, path } + options);

@@ -70,6 +70,7 @@ private slots:
     void remoteRequestsAreNeverSent();
     void clickInEmptySpaceSelectsTheDiv();
     void unreadablePageFailsToOpen();
+    void refreshNeverReplacesThePage();
 
     void cleanupTestCase() { qDeleteAll(m_dirs); }
 
@@ -651,6 +652,24 @@ void TestPageEditor::unreadablePageFailsToOpen()
     QVERIFY(!editor.openAndWait(dir->path() + QStringLiteral("/missing.html")));
     QVERIFY(editor.errorString().contains(QLatin1String("missing.html")));
     QVERIFY(editor.components().isEmpty());
+}
+
+void TestPageEditor::refreshNeverReplacesThePage()
+{
+    QTemporaryDir *dir = fresh();
+    const QString path = dir->path() + QStringLiteral("/refresh.html");
+    writeAll(dir->path() + QStringLiteral("/other.html"),
+        "<html><body><p id=\"other\">Other</p></body></html>");
+    writeAll(path,
+        "<html><head><meta http-equiv=\"refresh\" content=\"0; url=other.html\"></head>"
+        "<body><p id=\"mine\">Mine</p></body></html>");
+    PageEditor editor;
+    QVERIFY(editor.openAndWait(path));
+    QTest::qWait(500);
+    QCOMPARE(editor.page()->mainFrame()->url(), QUrl::fromLocalFile(path));
+    const int mark = editor.markForSelector(QStringLiteral("#mine"));
+    QVERIFY(mark > 0);
+    QVERIFY(editor.insert(mark, PageEditor::After) >= 0);
 }
 
 QTEST_MAIN(TestPageEditor)

@@ -101,6 +101,12 @@ PublishController::Outcome PublishController::run()
             m_prompter->inform(m_window, m_lastError);
             return Outcome::Failed;
         }
+        const QString nameProblem = PageInsertion::pageNameProblem(pagePath);
+        if (!nameProblem.isEmpty()) {
+            m_lastError = nameProblem;
+            m_prompter->inform(m_window, m_lastError);
+            return Outcome::Failed;
+        }
         wizard = std::make_unique<HtmlInserter>(m_window);
         if (m_wizardHook)
             m_wizardHook(wizard.get());
