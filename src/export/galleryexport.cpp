@@ -22,6 +22,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QRegularExpression>
 #include <QUrl>
 
@@ -323,7 +324,14 @@ void GalleryExport::run()
             const QList<int> stale
                 = m_pictureCache.stale(m_imageNames, settings, imagesDir, tooltipsDir);
             for (const int i : stale) {
-                slides.append(m_snapshot.slides.at(i));
+                const SlideSnapshot &slide = m_snapshot.slides.at(i);
+                // An unreadable picture would end the run at its slide and leave every later
+                // slide without a picture; the preview shows the others instead.
+                if (!QImageReader(slide.path).canRead()) {
+                    qDebug().noquote() << QStringLiteral("preview: can't load image") << slide.path;
+                    continue;
+                }
+                slides.append(slide);
                 names.append(m_imageNames.at(i));
             }
             // Until they are written completely they are not to be trusted.

@@ -370,13 +370,13 @@ void TestThumbnails::loaderCancelled()
     QTRY_COMPARE(journal.made.load(), 4);
     loader.quit(); // what the progress dialog's cancel button does
     // The workers wait at the gate with their next item; let them through once the loader has
-    // had time to ask them to stop.
-    QTest::qWait(300);
+    // asked them to stop.
+    QTRY_VERIFY(loader.isStopping());
     gate.release(100);
     QVERIFY(loader.wait(10000));
     QCOMPARE(loader.result(), 0);
     const int made = journal.made.load();
-    QVERIFY(made >= 4 && made <= 8);
+    QCOMPARE(made, 8); // four before the cancel, and the four in hand
     QCOMPARE(withThumbs(items), made);
     // Stopped means stopped: nothing is made after the loader returned.
     QTest::qWait(100);

@@ -78,6 +78,7 @@ private slots:
     void rendersOnlyStale();
     void sameNameSwapShowsRightPictures();
     void cancelledRenderIsRedone();
+    void unreadablePictureSkipped();
 
 private:
     bool preview(bool pictures);
@@ -238,6 +239,23 @@ void TestPreviewCache::cancelledRenderIsRedone()
     QVERIFY(preview(true));
     QCOMPARE(m_run->picturesRendered(), 6);
     QCOMPARE(stamps(m_run->previewFolder() + kImages).size(), 6);
+}
+
+void TestPreviewCache::unreadablePictureSkipped()
+{
+    setUpProject(5);
+    QVERIFY(QFile::remove(m_gallery.images().item(1)->url()));
+    // The slides after the missing one still get their pictures.
+    QVERIFY2(preview(true), qPrintable(m_run->errorString()));
+    QCOMPARE(m_run->picturesRendered(), 4);
+    const QString folder = m_run->previewFolder();
+    const QStringList shown = slidePictures(folder + QStringLiteral("show.html"));
+    QCOMPARE(shown.size(), 5);
+    for (int i = 0; i < 5; ++i)
+        QCOMPARE(QFileInfo::exists(folder + kImages + shown.at(i)), i != 1);
+    // They stay rendered; only the missing one is tried again.
+    QVERIFY(preview(true));
+    QCOMPARE(m_run->picturesRendered(), 0);
 }
 
 QTEST_MAIN(TestPreviewCache)

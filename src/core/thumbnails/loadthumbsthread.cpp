@@ -48,6 +48,7 @@ int LoadThumbsThread::queuedCount() const
 void LoadThumbsThread::run()
 {
     m_result.store(0);
+    m_stopping.store(false);
     if (queuedCount() == 0) {
         m_result.store(1);
         return;
@@ -83,6 +84,7 @@ void LoadThumbsThread::run()
 
     for (const auto &worker : qAsConst(m_workers))
         worker->requestStop();
+    m_stopping.store(true);
     for (const auto &worker : qAsConst(m_workers))
         worker->wait();
     timer.stop();

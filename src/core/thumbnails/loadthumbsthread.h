@@ -39,6 +39,9 @@ public:
     int total() const { return m_total.load(); }
     // Ends the run early with result 0; safe from any thread, also before the run begins.
     void cancel() { exit(0); }
+    // The run has ended its event loop and told its workers to stop (they may still be
+    // finishing the thumbnail in hand).
+    bool isStopping() const { return m_stopping.load(); }
 
 signals:
     void progress(int value, int total);
@@ -58,6 +61,7 @@ private:
     int m_workerCount = 0;
     std::atomic_int m_result { 0 };
     std::atomic_int m_total { 0 };
+    std::atomic_bool m_stopping { false };
     int m_lastProgress = -1;
 };
 
