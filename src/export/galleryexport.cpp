@@ -422,7 +422,7 @@ QList<SlideVariants> GalleryExport::planVariants(QVariantList &imageList) const
     };
     for (int i = 0; i < m_snapshot.slides.size() && i < imageList.size(); ++i) {
         const SlideVariants variants
-            = ImageRenderer::planVariants(m_snapshot.slides.at(i), settings);
+            = ImageRenderer::planVariants(m_snapshot.slides.at(i), m_imageNames.value(i), settings);
         plan.append(variants);
         QVariantMap record = imageList.at(i).toMap();
         record.insert(QStringLiteral("width"), variants.width);

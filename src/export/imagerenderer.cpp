@@ -48,11 +48,9 @@ QByteArray encode(const QImage &image, bool png, int quality)
     return encodeAs(image, png ? "png" : "jpeg", png ? -1 : quality);
 }
 
-// WebP copies of PNG slides stay lossless: those are drawings and screenshots more often than
-// photographs.
-QByteArray encodeWebp(const QImage &image, bool png, int jpegQuality)
+QByteArray encodeWebp(const QImage &image, int jpegQuality)
 {
-    return encodeAs(image, "webp", png ? 100 : ImageRenderer::webpQuality(jpegQuality));
+    return encodeAs(image, "webp", ImageRenderer::webpQuality(jpegQuality));
 }
 
 QImage flattened(const QImage &image, const QColor &colour)
@@ -357,7 +355,7 @@ bool ImageRenderer::renderVariants(RenderedSlide &out, const QImage &picture, co
                   files.append({ variantName(name, width, base, false), bytes });
               }
               if (variants.webp) {
-                  const QByteArray bytes = encodeWebp(image, png, s.quality);
+                  const QByteArray bytes = encodeWebp(image, s.quality);
                   if (bytes.isEmpty())
                       return false;
                   files.append({ variantName(name, width, base, true), bytes });
@@ -402,7 +400,8 @@ bool ImageRenderer::renderVariants(RenderedSlide &out, const QImage &picture, co
     return true;
 }
 
-SlideVariants ImageRenderer::planVariants(const SlideSnapshot &slide, const RenderSettings &s)
+SlideVariants ImageRenderer::planVariants(
+    const SlideSnapshot &slide, const QString &name, const RenderSettings &s)
 {
     SlideVariants v;
     if (!s.responsive || !s.images || s.slideSize.isEmpty())
@@ -419,7 +418,7 @@ SlideVariants ImageRenderer::planVariants(const SlideSnapshot &slide, const Rend
     const QSize base = slideImageSize(size, s);
     if (base.isEmpty())
         return v;
-    v.webp = true;
+    v.webp = !name.endsWith(QStringLiteral(".png"));
     const int width = base.width();
     v.width = width;
     for (const int w : smallerWidths) {

@@ -108,7 +108,9 @@ public:
     // The extra files of a slide, from its picture's stored size alone (read before the page
     // is written, which offers them): smaller widths for phones, twice the slide size when the
     // picture has the pixels for it, and WebP copies.
-    static SlideVariants planVariants(const SlideSnapshot &slide, const RenderSettings &settings);
+    // PNG slides get no WebP copy: lossless WebP costs seconds a picture to encode.
+    static SlideVariants planVariants(
+        const SlideSnapshot &slide, const QString &name, const RenderSettings &settings);
     // The size of a slide's base picture for a picture of the given (upright) size.
     static QSize slideImageSize(const QSize &picture, const RenderSettings &settings);
     // "name.jpg" at width 480 is "name-480.jpg"; the base width keeps the name; WebP copies

@@ -143,7 +143,7 @@ void TestWebPage::planFollowsTheSource_data()
     QTest::addColumn<int>("rotation");
     QTest::addColumn<QList<int>>("widths");
     QTest::addColumn<QList<int>>("tooltipWidths");
-    // Slide 960 x 540 covered (the default fit); tooltips 85 x 48.
+    // Slide 960 x 540 covered (the default fit); tooltips 85 x 48. (PNG slides: no WebP.)
     QTest::newRow("large photo gets phone sizes and twice the slide") << QStringLiteral(
         "Large view.jpg") << 0 << QList<int>({ 480, 768, 960, 1920 }) << QList<int>({ 85, 170 });
     QTest::newRow("small photo: nothing sharper than it is") << QStringLiteral(
@@ -170,7 +170,8 @@ void TestWebPage::planFollowsTheSource()
     SlideSnapshot slide;
     slide.path = m_dir.filePath(picture);
     slide.rotation = rotation;
-    const SlideVariants plan = ImageRenderer::planVariants(slide, settings);
+    const SlideVariants plan
+        = ImageRenderer::planVariants(slide, QStringLiteral("a.jpg"), settings);
     QCOMPARE(plan.widths, widths);
     QCOMPARE(plan.tooltipWidths, tooltipWidths);
     QCOMPARE(plan.webp, !widths.isEmpty());
@@ -185,11 +186,11 @@ void TestWebPage::picturesBesideTheBase()
     const QString images = out + QStringLiteral("/show_files/lumr_images1/");
     const QString tips = out + QStringLiteral("/show_files/lumr_tooltips1/");
     QCOMPARE(filesIn(images),
-        QStringList({ "drawing-480.png", "drawing-480.webp", "drawing-768.png", "drawing-768.webp",
-            "drawing.png", "drawing.webp", "large_view-1920.jpg", "large_view-1920.webp",
-            "large_view-480.jpg", "large_view-480.webp", "large_view-768.jpg",
-            "large_view-768.webp", "large_view.jpg", "large_view.webp", "small-480.jpg",
-            "small-480.webp", "small-768.jpg", "small-768.webp", "small.jpg", "small.webp" }));
+        QStringList({ "drawing-480.png", "drawing-768.png", "drawing.png", "large_view-1920.jpg",
+            "large_view-1920.webp", "large_view-480.jpg", "large_view-480.webp",
+            "large_view-768.jpg", "large_view-768.webp", "large_view.jpg", "large_view.webp",
+            "small-480.jpg", "small-480.webp", "small-768.jpg", "small-768.webp", "small.jpg",
+            "small.webp" }));
     const struct
     {
         const char *file;
@@ -217,9 +218,9 @@ void TestWebPage::picturesBesideTheBase()
     for (const QPoint &p : { QPoint(100, 100), QPoint(800, 400) })
         QVERIFY(qAbs(qRed(jpeg.pixel(p)) - qRed(webp.pixel(p))) < 12);
     QCOMPARE(filesIn(tips),
-        QStringList({ "drawing-170.png", "drawing-170.webp", "drawing.png", "drawing.webp",
-            "large_view-170.jpg", "large_view-170.webp", "large_view.jpg", "large_view.webp",
-            "small-170.jpg", "small-170.webp", "small.jpg", "small.webp" }));
+        QStringList({ "drawing-170.png", "drawing.png", "large_view-170.jpg", "large_view-170.webp",
+            "large_view.jpg", "large_view.webp", "small-170.jpg", "small-170.webp", "small.jpg",
+            "small.webp" }));
     QCOMPARE(QImageReader(tips + QStringLiteral("small-170.webp")).size(), QSize(170, 96));
 }
 
@@ -259,7 +260,9 @@ void TestWebPage::pageOffersWhatWasWritten()
         QVERIFY(!attrs.contains(QStringLiteral("loading=")));
         QCOMPARE(attrs.contains(QStringLiteral("fetchpriority=\"high\"")), m.captured(1) == "0");
     }
-    QCOMPARE(found, 3);
+    // The PNG slide has no WebP copy: its sizes are offered by the img alone.
+    QCOMPARE(found, 2);
+    QVERIFY(page.contains(QStringLiteral("show_files/lumr_images1/drawing-480.png 480w")));
     QVERIFY(page.contains(QStringLiteral("id=\"lr_play1\" class=\"lr_anchor\" aria-label=")));
 }
 
@@ -294,7 +297,8 @@ void TestWebPage::watermarkAtDoubleSize()
     const RenderSettings settings = RenderSettings::from(project, project);
     SlideSnapshot slide;
     slide.path = m_large;
-    const SlideVariants plan = ImageRenderer::planVariants(slide, settings);
+    const SlideVariants plan
+        = ImageRenderer::planVariants(slide, QStringLiteral("large.jpg"), settings);
     QVERIFY(plan.widths.contains(1920));
     const RenderedSlide out
         = ImageRenderer::renderSlide(slide, QStringLiteral("large.jpg"), settings, plan);
