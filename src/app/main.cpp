@@ -16,6 +16,9 @@ int main(int argc, char *argv[])
     if (Cli::wantsCommandLine(argc, argv))
         return Cli::run(argc, argv);
 
+    // Crisp on HiDPI screens: scaled layouts, and pictures chosen for the screen's density.
+    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
     auto app = std::make_unique<QApplication>(argc, argv);
     applyIdentity();
 
@@ -31,9 +34,7 @@ int main(int argc, char *argv[])
     auto window = std::make_unique<MainWindow>();
     app->installEventFilter(window.get());
     window->show();
-    const QStringList args = QApplication::arguments();
-    if (args.size() > 1)
-        window->openProject(args.at(1));
+    window->start(QApplication::arguments());
 
     const int code = app->exec();
     window.reset();

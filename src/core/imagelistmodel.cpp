@@ -112,6 +112,46 @@ void ImageListModel::insert(const ImageItemPtr &item)
     endInsertRows();
 }
 
+void ImageListModel::insertAt(int row, const ImageItemPtr &item)
+{
+    if (!item)
+        return;
+    row = qBound(0, row, m_items.size());
+    beginInsertRows(QModelIndex(), row, row);
+    m_items.insert(row, item);
+    endInsertRows();
+}
+
+bool ImageListModel::setOrder(const QList<ImageItemPtr> &order)
+{
+    if (order.size() != m_items.size())
+        return false;
+    for (const ImageItemPtr &item : order) {
+        if (!m_items.contains(item) || order.count(item) != 1)
+            return false;
+    }
+    if (order == m_items)
+        return true;
+    emit layoutAboutToBeChanged();
+    const QList<ImageItemPtr> before = m_items;
+    m_items = order;
+    const QModelIndexList persistent = persistentIndexList();
+    QModelIndexList oldList, newList;
+    for (const QModelIndex &idx : persistent) {
+        if (idx.row() < 0 || idx.row() >= before.size())
+            continue;
+        const int newRow = m_items.indexOf(before.at(idx.row()));
+        if (newRow != idx.row()) {
+            oldList.append(idx);
+            newList.append(index(newRow, idx.column()));
+        }
+    }
+    changePersistentIndexList(oldList, newList);
+    emit orderChanged();
+    emit layoutChanged();
+    return true;
+}
+
 bool ImageListModel::removeRows(int row, int count, const QModelIndex &parent)
 {
     Q_UNUSED(parent)

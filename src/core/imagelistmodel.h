@@ -31,6 +31,11 @@ public:
 
     void insert(ImageItem *item);
     void insert(const ImageItemPtr &item);
+    // Puts an item at a row (clamped to the list); undoing a deletion needs its old place back.
+    void insertAt(int row, const ImageItemPtr &item);
+    // Replaces the order of the list by the given one, which must hold the same items; false
+    // (and nothing changes) otherwise. Announced like a move, with orderChanged().
+    bool setOrder(const QList<ImageItemPtr> &order);
     void move(const QModelIndex &from, const QModelIndex &to);
     void move(const QModelIndexList &from, const QModelIndex &to);
     int findItemByFilename(const QString &name) const;

@@ -3,60 +3,809 @@
 #include "core/appinfo.h"
 #include "core/catalogue.h"
 #include "core/gallery.h"
+#include "core/utils.h"
+#include "ui/controllers/filecontroller.h"
+#include "ui/controllers/imagecontroller.h"
+#include "ui/controllers/publishcontroller.h"
+#include "ui/controllers/recovery.h"
+#include "ui/controllers/thumbnails.h"
+#include "ui/desktop.h"
+#include "ui/dialogs/aboutdlg.h"
+#include "ui/projectcontext.h"
+#include "ui/prompter.h"
+#include "ui/views/imageeditors.h"
+#include "ui/views/imagelistitemdelegate.h"
+#include "ui/views/imageview.h"
+#include "ui/widgets/qplaintexteditex.h"
 
+#include <QAction>
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileInfo>
 #include <QFileOpenEvent>
 #include <QFontDatabase>
-#include <QMessageBox>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUndoStack>
+#include <QVBoxLayout>
 
 namespace Lumarail {
 
-MainWindow::MainWindow(QWidget *parent, Qt::WindowFlags flags)
-    : QMainWindow(parent, flags)
-    , m_gallery(new Gallery(this))
+namespace {
+
+QIcon toolbarIcon(const char *name)
 {
-    for (const QString &file : Catalogue::fontFiles())
-        QFontDatabase::addApplicationFont(file);
-    m_gallery->reset();
-    connect(m_gallery, &Gallery::modifiedChanged, this, &MainWindow::updateTitle);
-    resize(1024, 720);
-    updateTitle();
+    return QIcon(QStringLiteral(":/toolbar/%1.svg").arg(QLatin1String(name)));
 }
 
-MainWindow::~MainWindow() = default;
+} // namespace
 
-bool MainWindow::openProject(const QString &path)
+MainWindow::MainWindow(QWidget *parent, Qt::WindowFlags flags, Prompter *prompter)
+    : QMainWindow(parent, flags)
+    , m_ownPrompter(prompter ? nullptr : new Prompter)
+    , m_prompter(prompter ? prompter : m_ownPrompter.get())
+    , m_context(new ProjectContext(this))
+    , m_thumbnails(new Thumbnails(m_context->images(), this))
+    , m_files(new FileController(m_context, &m_settings, m_thumbnails, m_prompter, this))
+    , m_images(new ImageController(m_context, &m_settings, m_thumbnails, m_prompter, this))
+    , m_publisher(new PublishController(m_context, &m_settings, m_thumbnails, m_prompter, this))
+    , m_recovery(new Recovery(m_context, this))
 {
-    if (!m_gallery->load(path)) {
-        m_gallery->reset();
-        m_projectPath.clear();
-        updateTitle();
-        return false;
+    setObjectName(QStringLiteral("MainWindowClass"));
+    setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+    setAcceptDrops(true);
+    resize(937, 551);
+    QPalette white = palette();
+    white.setColor(QPalette::Window, Qt::white);
+    setPalette(white);
+
+    for (const QString &file : Catalogue::fontFiles())
+        QFontDatabase::addApplicationFont(file);
+
+    createActions();
+    createMenus();
+    createCentralArea();
+    createStatusBar();
+    wireModel();
+
+    loadAppSettings();
+    updateRecentFileActions();
+    newGallery();
+}
+
+MainWindow::~MainWindow()
+{
+    m_thumbnails->stop();
+    saveAppSettings();
+}
+
+Gallery *MainWindow::gallery() const
+{
+    return m_context->gallery();
+}
+
+void MainWindow::createActions()
+{
+    const auto make = [this](QAction *&action, const char *name, const QString &text,
+                          const char *icon, void (MainWindow::*slot)()) {
+        action = new QAction(text, this);
+        action->setObjectName(QLatin1String(name));
+        if (icon)
+            action->setIcon(toolbarIcon(icon));
+        if (slot)
+            connect(action, &QAction::triggered, this, slot);
+    };
+    make(actNewGallery, "actNewGallery", tr("New Project"), "document", &MainWindow::newGallery);
+    actNewGallery->setShortcut(QKeySequence(QStringLiteral("Ctrl+N")));
+    make(actLoadGallery, "actLoadGallery", tr("Open Project..."), "file",
+        qOverload<>(&MainWindow::loadGallery));
+    actLoadGallery->setShortcut(QKeySequence(QStringLiteral("Ctrl+O")));
+    make(actSaveGallery, "actSaveGallery", tr("Save Project"), "save", &MainWindow::saveGallery);
+    actSaveGallery->setShortcut(QKeySequence(QStringLiteral("Ctrl+S")));
+    make(
+        actSaveAsGallery, "actSaveAsGallery", tr("Save as..."), "save", &MainWindow::saveAsGallery);
+    actSaveAsGallery->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+S")));
+    make(actExit, "actExit", tr("Exit"), nullptr, nullptr);
+    actExit->setShortcut(QKeySequence(QStringLiteral("Ctrl+Q")));
+    actExit->setMenuRole(QAction::QuitRole);
+    connect(actExit, &QAction::triggered, this, &QWidget::close);
+    make(actProp, "actProp", tr("Properties"), "prop", &MainWindow::showProp);
+    // The properties dialog is not part of this version; the command stays visible but off.
+    actProp->setEnabled(false);
+    actProp->setToolTip(tr("Properties (not available in this version)"));
+    make(actPublish, "actPublish", tr("Publish"), "publish", &MainWindow::publishGallery);
+    actPublish->setToolTip(tr("Publish with the project's publishing settings"));
+    make(actSaveHTML, "actSaveHTML", tr("Save HTML"), "savedisk",
+        &MainWindow::on_actSaveHTML_triggered);
+    actSaveHTML->setToolTip(tr("Save as HTML file"));
+    make(actAddImages, "actAddImages", tr("Add images..."), "add",
+        qOverload<>(&MainWindow::addImages));
+    actAddImages->setToolTip(tr("Add images to slider"));
+    make(actAddImagesFolder, "actAddImagesFolder", tr("Add images from folder..."), "add_folder",
+        &MainWindow::addImagesFolder);
+    make(actDeleteImages, "actDeleteImages", tr("Delete selected"), "delete",
+        &MainWindow::deleteSelected);
+    actDeleteImages->setToolTip(tr("Delete selected images"));
+    actDeleteImages->setShortcut(QKeySequence::Delete);
+    make(actRotateCW, "actRotateCW", tr("Rotate right"), "rotate_cw", &MainWindow::rotateCW);
+    actRotateCW->setShortcut(QKeySequence(QStringLiteral("Ctrl+R")));
+    make(actRotateCCW, "actRotateCCW", tr("Rotate left"), "rotate_ccw", &MainWindow::rotateCCW);
+    actRotateCCW->setShortcut(QKeySequence(QStringLiteral("Ctrl+L")));
+    make(actHelp, "actHelp", tr("Help"), "help", &MainWindow::showHelp);
+    actHelp->setShortcut(QKeySequence(QStringLiteral("F1")));
+    make(actAbout, "actAbout", tr("About"), nullptr, &MainWindow::showAbout);
+    actAbout->setMenuRole(QAction::AboutRole);
+
+    QUndoStack *undo = m_context->undoStack();
+    actUndo = undo->createUndoAction(this, tr("Undo"));
+    actUndo->setObjectName(QStringLiteral("actUndo"));
+    actUndo->setShortcut(QKeySequence(QStringLiteral("Ctrl+Z")));
+    actUndo->setIcon(toolbarIcon("undo"));
+    actRedo = undo->createRedoAction(this, tr("Redo"));
+    actRedo->setObjectName(QStringLiteral("actRedo"));
+    actRedo->setShortcuts(
+        { QKeySequence(QStringLiteral("Ctrl+Shift+Z")), QKeySequence(QStringLiteral("Ctrl+Y")) });
+    actRedo->setIcon(toolbarIcon("redo"));
+
+    make(actMoveLeft, "actMoveLeft", tr("Move left"), "move_left", nullptr);
+    actMoveLeft->setShortcuts({ QKeySequence(QStringLiteral("Ctrl+Shift+Left")),
+        QKeySequence(QStringLiteral("Ctrl+Shift+Up")) });
+    connect(actMoveLeft, &QAction::triggered, m_images, [this] { m_images->moveSelected(-1); });
+    make(actMoveRight, "actMoveRight", tr("Move right"), "move_right", nullptr);
+    actMoveRight->setShortcuts({ QKeySequence(QStringLiteral("Ctrl+Shift+Right")),
+        QKeySequence(QStringLiteral("Ctrl+Shift+Down")) });
+    connect(actMoveRight, &QAction::triggered, m_images, [this] { m_images->moveSelected(1); });
+    make(actEditTitle, "actEditTitle", tr("Edit title"), nullptr, &MainWindow::editTitle);
+    actEditTitle->setShortcut(QKeySequence(QStringLiteral("F2")));
+    make(actRecursive, "actRecursive", tr("Include sub-folders"), nullptr, nullptr);
+    actRecursive->setCheckable(true);
+    actRecursive->setToolTip(tr("Adding a folder also adds the pictures in its sub-folders"));
+    connect(actRecursive, &QAction::toggled, this,
+        [this](bool on) { m_settings.addFoldersRecursively = on; });
+
+    for (int i = 0; i < AppSettings::MaxRecentFiles; ++i) {
+        auto *action = new QAction(this);
+        action->setVisible(false);
+        connect(action, &QAction::triggered, this, &MainWindow::openRecentFile);
+        m_recentActions.append(action);
     }
-    if (!m_gallery->loadMessage().isEmpty())
-        QMessageBox::information(this, QString(), m_gallery->loadMessage());
-    m_gallery->setModified(false);
-    m_projectPath = path;
-    updateTitle();
-    return true;
+}
+
+void MainWindow::createMenus()
+{
+    menuGallery = menuBar()->addMenu(tr("&Slider"));
+    menuGallery->setObjectName(QStringLiteral("menuGallery"));
+    menuGallery->setSeparatorsCollapsible(true);
+    menuGallery->addAction(actNewGallery);
+    menuGallery->addAction(actLoadGallery);
+    menuRecent = menuGallery->addMenu(toolbarIcon("open"), tr("Open recent"));
+    menuRecent->setObjectName(QStringLiteral("menuRecent"));
+    menuRecent->addActions(m_recentActions);
+    menuGallery->addAction(actSaveGallery);
+    menuGallery->addAction(actSaveAsGallery);
+    menuGallery->addSeparator();
+    menuGallery->addAction(actProp);
+    menuGallery->addSeparator();
+    menuGallery->addAction(actSaveHTML);
+    menuGallery->addAction(actPublish);
+    menuGallery->addSeparator();
+    menuGallery->addAction(actExit);
+
+    menuEdit = menuBar()->addMenu(tr("&Edit"));
+    menuEdit->setObjectName(QStringLiteral("menuEdit"));
+    menuEdit->addAction(actUndo);
+    menuEdit->addAction(actRedo);
+    menuEdit->addSeparator();
+    menuEdit->addAction(actEditTitle);
+
+    menuImages = menuBar()->addMenu(tr("&Images"));
+    menuImages->setObjectName(QStringLiteral("menuImages"));
+    menuImages->addAction(actAddImages);
+    menuImages->addAction(actAddImagesFolder);
+    menuImages->addAction(actRecursive);
+    menuImages->addAction(actDeleteImages);
+    menuImages->addSeparator();
+    menuImages->addAction(actRotateCW);
+    menuImages->addAction(actRotateCCW);
+    menuImages->addSeparator();
+    menuImages->addAction(actMoveLeft);
+    menuImages->addAction(actMoveRight);
+
+    menuOptions = menuBar()->addMenu(tr("&Options"));
+    menuOptions->setObjectName(QStringLiteral("menuOptions"));
+    menuOptions->addAction(actProp);
+
+    menuHelp = menuBar()->addMenu(tr("&Help"));
+    menuHelp->setObjectName(QStringLiteral("menuHelp"));
+    menuHelp->addAction(actHelp);
+    menuHelp->addSeparator();
+    menuHelp->addAction(actAbout);
+
+    mainToolBar = new QToolBar(tr("Main toolbar"), this);
+    mainToolBar->setObjectName(QStringLiteral("mainToolBar"));
+    mainToolBar->setMovable(false);
+    mainToolBar->setFloatable(false);
+    mainToolBar->setIconSize(QSize(48, 48));
+    mainToolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    mainToolBar->setFont(QFont(QStringLiteral("Roboto Condensed"), 22));
+    mainToolBar->addAction(actNewGallery);
+    mainToolBar->addAction(actLoadGallery);
+    mainToolBar->addAction(actSaveGallery);
+    mainToolBar->addSeparator();
+    mainToolBar->addAction(actAddImages);
+    mainToolBar->addAction(actSaveHTML);
+    mainToolBar->addAction(actPublish);
+    mainToolBar->addSeparator();
+    mainToolBar->addAction(actUndo);
+    mainToolBar->addAction(actRedo);
+    for (QAction *action : { actAddImages, actSaveHTML }) {
+        if (auto *button = qobject_cast<QToolButton *>(mainToolBar->widgetForAction(action)))
+            button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    }
+    addToolBar(Qt::TopToolBarArea, mainToolBar);
+}
+
+void MainWindow::createCentralArea()
+{
+    auto *central = new QWidget(this);
+    central->setObjectName(QStringLiteral("centralWidget"));
+    auto *centralLayout = new QHBoxLayout(central);
+    centralLayout->setContentsMargins(3, 3, 3, 3);
+    centralLayout->setSpacing(3);
+
+    lblHelp = new QLabel(helpText(), central);
+    lblHelp->setObjectName(QStringLiteral("lblHelp"));
+    lblHelp->setAlignment(Qt::AlignCenter);
+    lblHelp->setWordWrap(true);
+    lblHelp->setTextFormat(Qt::RichText);
+    centralLayout->addWidget(lblHelp);
+
+    centralFrame = new QFrame(central);
+    centralFrame->setObjectName(QStringLiteral("centralFrame"));
+    centralFrame->setMinimumWidth(200);
+    auto *frameLayout = new QHBoxLayout(centralFrame);
+    frameLayout->setContentsMargins(3, 3, 3, 3);
+    frameLayout->setSpacing(3);
+    centralLayout->addWidget(centralFrame);
+
+    frameImages = new QFrame(centralFrame);
+    frameImages->setObjectName(QStringLiteral("frameImages"));
+    frameImages->setFrameShape(QFrame::StyledPanel);
+    frameImages->setFixedWidth(140);
+    auto *imagesLayout = new QVBoxLayout(frameImages);
+    imagesLayout->setContentsMargins(3, 3, 3, 3);
+    imagesLayout->setSpacing(3);
+    imagesToolBar = new QToolBar(tr("Images toolbar"), frameImages);
+    imagesToolBar->setObjectName(QStringLiteral("imagesToolBar"));
+    imagesToolBar->setStyleSheet(QStringLiteral("border:none;"));
+    imagesToolBar->setFloatable(false);
+    imagesToolBar->setIconSize(QSize(16, 16));
+    imagesToolBar->addAction(actAddImages);
+    imagesToolBar->addAction(actDeleteImages);
+    imagesToolBar->addSeparator();
+    imagesToolBar->addAction(actRotateCW);
+    imagesToolBar->addAction(actRotateCCW);
+    imagesLayout->addWidget(imagesToolBar);
+
+    videoListView = new ImageView(frameImages);
+    videoListView->setObjectName(QStringLiteral("videoListView"));
+    videoListView->setAccessibleName(tr("Slides"));
+    videoListView->setAccessibleDescription(
+        tr("The pictures of the slider in order. Ctrl+Shift+Left and Right move the selected "
+           "pictures, Delete removes them, F2 edits the title."));
+    videoListView->setFrameShape(QFrame::NoFrame);
+    videoListView->setDragEnabled(true);
+    videoListView->setDropIndicatorShown(false);
+    videoListView->setDragDropOverwriteMode(true);
+    videoListView->setDragDropMode(QAbstractItemView::InternalMove);
+    videoListView->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    videoListView->setIconSize(QSize(100, 100));
+    videoListView->setTextElideMode(Qt::ElideNone);
+    videoListView->setMovement(QListView::Free);
+    videoListView->setResizeMode(QListView::Adjust);
+    videoListView->setSpacing(6);
+    videoListView->setGridSize(QSize(120, 120));
+    videoListView->setViewMode(QListView::IconMode);
+    videoListView->setUniformItemSizes(true);
+    videoListView->setWordWrap(true);
+    videoListView->setSelectionRectVisible(true);
+    // One column of thumbnails: a horizontal bar would only take room from it.
+    videoListView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The list's own keys act only while the list has the focus, so that Delete and the
+    // move keys still edit text in the editors.
+    for (QAction *action : { actDeleteImages, actMoveLeft, actMoveRight }) {
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        videoListView->addAction(action);
+    }
+    imagesLayout->addWidget(videoListView);
+    frameLayout->addWidget(frameImages);
+
+    splitter = new QSplitter(Qt::Horizontal, centralFrame);
+    splitter->setObjectName(QStringLiteral("splitter"));
+    frameWebView = new QFrame(splitter);
+    frameWebView->setObjectName(QStringLiteral("frameWebView"));
+    auto *webLayout = new QVBoxLayout(frameWebView);
+    webLayout->setContentsMargins(0, 0, 0, 0);
+    webLayout->setSpacing(3);
+    m_previewArea = new QWidget(frameWebView);
+    m_previewArea->setObjectName(QStringLiteral("previewArea"));
+    m_previewArea->setAccessibleName(tr("Preview"));
+    m_previewArea->setMinimumSize(320, 200);
+    auto *previewLayout = new QVBoxLayout(m_previewArea);
+    previewLayout->setContentsMargins(0, 0, 0, 0);
+    auto *previewNote
+        = new QLabel(tr("The live preview is not available in this version."), m_previewArea);
+    previewNote->setObjectName(QStringLiteral("lblPreviewNote"));
+    previewNote->setAlignment(Qt::AlignCenter);
+    previewNote->setStyleSheet(QStringLiteral("QLabel {color:#999999;}"));
+    previewLayout->addWidget(previewNote);
+    webLayout->addWidget(m_previewArea, 1);
+    m_editors = new ImageEditors(frameWebView);
+    webLayout->addWidget(m_editors);
+    splitter->addWidget(frameWebView);
+
+    frProperties = new QFrame(splitter);
+    frProperties->setObjectName(QStringLiteral("frProperties"));
+    frProperties->setMinimumWidth(310);
+    auto *propLayout = new QVBoxLayout(frProperties);
+    propLayout->setContentsMargins(3, 3, 3, 3);
+    auto *styleNote
+        = new QLabel(tr("Skin, colour, effect and size choices are not available in this version."),
+            frProperties);
+    styleNote->setObjectName(QStringLiteral("lblStyleNote"));
+    styleNote->setWordWrap(true);
+    styleNote->setAlignment(Qt::AlignCenter);
+    styleNote->setStyleSheet(QStringLiteral("QLabel {color:#999999;}"));
+    propLayout->addWidget(styleNote, 1);
+    auto *btProperties = new QPushButton(toolbarIcon("prop"), tr("Advanced"), frProperties);
+    btProperties->setObjectName(QStringLiteral("btProperties"));
+    btProperties->setIconSize(QSize(48, 48));
+    btProperties->setEnabled(actProp->isEnabled());
+    btProperties->setToolTip(actProp->toolTip());
+    connect(btProperties, &QPushButton::clicked, actProp, &QAction::trigger);
+    connect(actProp, &QAction::changed, btProperties,
+        [this, btProperties] { btProperties->setEnabled(actProp->isEnabled()); });
+    propLayout->addWidget(btProperties);
+    splitter->addWidget(frProperties);
+    splitter->setStretchFactor(0, 1);
+    frameLayout->addWidget(splitter, 1);
+
+    setTabOrder(videoListView, m_editors->edTitle);
+    setTabOrder(m_editors->pteDescription, btProperties);
+
+    lblHelp->show();
+    centralFrame->hide();
+    setCentralWidget(central);
+}
+
+void MainWindow::createStatusBar()
+{
+    statusBar()->setObjectName(QStringLiteral("statusBar"));
+    statusBar()->setStyleSheet(QStringLiteral("QStatusBar::item {border-style:none;}"));
+    m_statusLabel = new QLabel(statusBar());
+    m_statusLabel->setObjectName(QStringLiteral("lblStatus"));
+    m_statusLabel->setIndent(style()->pixelMetric(QStyle::PM_LayoutLeftMargin));
+    statusBar()->addWidget(m_statusLabel);
+    m_statusProgress = new QProgressBar(statusBar());
+    m_statusProgress->setMaximumSize(170, 19);
+    m_statusProgress->setRange(0, 100);
+    m_statusProgress->hide();
+    statusBar()->addPermanentWidget(m_statusProgress);
+}
+
+void MainWindow::wireModel()
+{
+    ImageListModel *model = m_context->images();
+    const qreal ratio = devicePixelRatioF();
+    model->setPlaceholder(toolbarIcon("itemicon").pixmap(videoListView->iconSize()));
+    videoListView->setModel(model);
+    videoListView->setSelectionModel(m_context->selection());
+    m_listDelegate = new QImageListItemDelegate(this, videoListView->gridSize());
+    m_listDelegate->setBrokenCheck([this](const QModelIndex &index) {
+        return m_thumbnails->isBroken(m_context->images()->item(index.row()).data());
+    });
+    videoListView->setItemDelegate(m_listDelegate);
+    videoListView->setMoveHandler([this](const QModelIndexList &rows, const QModelIndex &before) {
+        m_images->moveRows(rows, before);
+    });
+    m_thumbnails->setThumbnailSize(videoListView->iconSize() * ratio);
+
+    m_mapperDelegate = new QImageListItemDelegate(this);
+    m_mapperDelegate->setEditHandler(
+        [this](const QModelIndex &index, const QString &text) { m_images->editText(index, text); });
+    m_editors->setModel(model, m_mapperDelegate);
+
+    QItemSelectionModel *selection = m_context->selection();
+    connect(selection, &QItemSelectionModel::selectionChanged, this, &MainWindow::selectionChanged);
+    connect(selection, &QItemSelectionModel::currentRowChanged, this,
+        [this](const QModelIndex &current) { m_editors->setCurrentRow(current.row()); });
+    connect(videoListView, &ImageView::topItemChanged, this, &MainWindow::topItemChanged);
+    connect(videoListView, &QAbstractItemView::doubleClicked, this, &MainWindow::itemDoubleClicked);
+    connect(model, &QAbstractItemModel::rowsInserted, this, &MainWindow::rowsInserted);
+    connect(model, &QAbstractItemModel::rowsRemoved, this, &MainWindow::updateToolbar);
+    connect(model, &ImageListModel::orderChanged, this, &MainWindow::rowsMoved);
+    connect(model, &QAbstractItemModel::dataChanged, this, &MainWindow::imageItemChanged);
+
+    connect(
+        m_context, &ProjectContext::currentFileChanged, this, &MainWindow::updateMainWindowTitle);
+    connect(m_context, &ProjectContext::projectReset, this, &MainWindow::projectReplaced);
+    connect(
+        m_files, &FileController::recentFilesChanged, this, &MainWindow::updateRecentFileActions);
+    connect(m_files, &FileController::aboutToSave, m_editors, &ImageEditors::submit);
+    connect(m_images, &ImageController::imagesAdded, this, [this] {
+        updateToolbar();
+        emit previewRefreshRequested(true);
+    });
+    connect(m_context->undoStack(), &QUndoStack::indexChanged, this, &MainWindow::updateToolbar);
+    connect(m_publisher, &PublishController::runFinished, this, &MainWindow::updateToolbar);
+}
+
+QString MainWindow::helpText() const
+{
+    const auto icon = [](const char *name) {
+        return QStringLiteral("<img src=\":/toolbar/%1.svg\" width=\"24\" height=\"24\" "
+                              "style=\"vertical-align:middle\">")
+            .arg(QLatin1String(name));
+    };
+    return QStringLiteral(
+        "<div style=\"color:#999999; font-family:'Open Sans Condensed Light','Open Sans'; "
+        "font-size:16px\"><p style=\"font-size:28px\">%1</p><p>1. %2</p><p>2. %3</p>"
+        "<p>3. %4</p></div>")
+        .arg(tr("Make a slider in three steps"),
+            tr("Drag and drop images or folders with images here to get started, or click %1 "
+               "<b>Add images</b>.")
+                .arg(icon("add")),
+            tr("Choose skin %1, color and effect %2, and set advanced options %3.")
+                .arg(icon("skins"), icon("info"), icon("prop")),
+            tr("Save the slider to a local drive with %1 <b>Save HTML</b>, or publish it to a "
+               "server, WordPress or Joomla with %2 <b>Publish</b>.")
+                .arg(icon("savedisk"), icon("publish")));
+}
+
+void MainWindow::start(const QStringList &arguments)
+{
+    offerRecovery();
+    if (arguments.size() > 1) {
+        const QFileInfo info(arguments.at(1));
+        if (info.isFile() && info.suffix() == FileController::suffix())
+            loadGallery(info.absoluteFilePath());
+    }
+}
+
+bool MainWindow::offerRecovery()
+{
+    const QString orphan = m_recovery->findOrphan();
+    if (orphan.isEmpty())
+        return false;
+    const QString original = Recovery::originalPath(orphan);
+    const QString name = original.isEmpty() ? tr("a new slider") : QFileInfo(original).fileName();
+    const bool restore = m_prompter->askYes(this,
+        tr("%1 was not closed properly and %2 had changes that were not saved.\nDo you want "
+           "to restore them?")
+            .arg(appName(), name));
+    bool restored = false;
+    if (restore && m_context->load(orphan)) {
+        m_context->setCurrentFile(original);
+        // The restored changes are not saved anywhere yet.
+        m_context->undoStack()->resetClean();
+        m_thumbnails->replaceQueue(m_context->images()->items());
+        updateMainWindowTitle();
+        restored = true;
+    } else if (restore) {
+        m_prompter->inform(this, m_context->errorString());
+    }
+    m_recovery->discardOrphan();
+    return restored;
+}
+
+void MainWindow::projectReplaced()
+{
+    m_editors->setThumbnail(QImage());
+    updateToolbar();
+    updateMainWindowTitle();
+    if (m_context->images()->count() > 0)
+        m_context->selectItems({ m_context->images()->item(0) });
+    emit previewRefreshRequested(true);
+}
+
+void MainWindow::newGallery()
+{
+    m_files->newGallery();
+}
+void MainWindow::loadGallery()
+{
+    m_files->loadGallery();
+}
+bool MainWindow::loadGallery(const QString &path)
+{
+    return m_files->loadGallery(path);
+}
+void MainWindow::saveGallery()
+{
+    m_files->saveGallery();
+}
+void MainWindow::saveAsGallery()
+{
+    m_files->saveAsGallery();
+}
+bool MainWindow::closeQuery()
+{
+    return m_files->closeQuery();
+}
+void MainWindow::addImages()
+{
+    m_images->addImages();
+}
+void MainWindow::addImagesFolder()
+{
+    m_images->addImagesFolder();
+}
+void MainWindow::addImages(const QStringList &paths)
+{
+    m_images->addImages(paths);
+}
+void MainWindow::addImagesFromPath(const QString &folder)
+{
+    m_images->addImagesFromPath(folder);
+}
+void MainWindow::deleteSelected()
+{
+    m_images->deleteSelected();
+}
+void MainWindow::rotateCW()
+{
+    m_images->rotateCW();
+}
+void MainWindow::rotateCCW()
+{
+    m_images->rotateCCW();
+}
+void MainWindow::publishGallery()
+{
+    m_publisher->publish();
+}
+void MainWindow::on_actSaveHTML_triggered()
+{
+    m_publisher->saveHtml();
+}
+void MainWindow::propDlgFinished(int result)
+{
+    m_publisher->propDlgFinished(result);
+}
+void MainWindow::runUpdateImages()
+{
+    m_thumbnails->start();
+}
+
+void MainWindow::showProp()
+{
+    // The properties dialog is not part of this version (its command is disabled).
+}
+
+void MainWindow::editTitle()
+{
+    if (m_context->images()->count() == 0)
+        return;
+    m_editors->edTitle->setFocus(Qt::ShortcutFocusReason);
+    m_editors->edTitle->selectAll();
+}
+
+void MainWindow::topItemChanged(const QModelIndex &index)
+{
+    if (!index.isValid() || m_thumbnails->pending() == 0)
+        return;
+    const QSize grid = videoListView->gridSize();
+    const QSize viewport = videoListView->viewport()->size();
+    const int columns = std::max(1, viewport.width() / grid.width());
+    const int rows
+        = (viewport.height() - 1 + grid.height() - videoListView->visualRect(index).top())
+        / grid.height();
+    const int last = std::min(index.row() + columns * rows - 1, m_context->images()->count() - 1);
+    QList<ImageItemPtr> visible;
+    for (int row = index.row(); row <= last; ++row)
+        visible.append(m_context->images()->item(row));
+    m_thumbnails->prioritise(visible);
+}
+
+void MainWindow::selectionChanged(const QItemSelection &selected, const QItemSelection &deselected)
+{
+    Q_UNUSED(selected)
+    QItemSelectionModel *selection = m_context->selection();
+    if (!selection->hasSelection() && m_context->images()->count() > 0 && !deselected.isEmpty()) {
+        // A click into empty space keeps the previous selection.
+        QItemSelection still;
+        for (const QItemSelectionRange &range : deselected) {
+            if (range.isValid())
+                still.append(range);
+        }
+        if (!still.isEmpty())
+            selection->select(still, QItemSelectionModel::Select);
+    }
+    updateToolbar();
+}
+
+void MainWindow::rowsInserted()
+{
+    if (!m_context->selection()->hasSelection() && m_context->images()->count() > 0) {
+        const QModelIndex first = m_context->images()->index(0, 0);
+        m_context->selection()->select(first, QItemSelectionModel::Select);
+        m_context->selection()->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
+    }
+    updateToolbar();
+}
+
+void MainWindow::rowsMoved()
+{
+    emit previewRefreshRequested(false);
+}
+
+void MainWindow::imageItemChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight)
+{
+    Q_UNUSED(bottomRight)
+    if (m_context->selection()->isSelected(m_context->images()->index(topLeft.row(), 0))) {
+        updateToolbar();
+        emit previewRefreshRequested(false);
+    }
+}
+
+void MainWindow::itemDoubleClicked(const QModelIndex &index)
+{
+    const ImageItemPtr item = m_context->images()->item(index.row());
+    if (item)
+        openFile(QUrl(item->url()).isLocalFile() ? QUrl(item->url()).toLocalFile() : item->url());
+}
+
+void MainWindow::updateToolbar()
+{
+    const int n = m_context->images()->count();
+    const QList<int> rows = m_context->selectedRows();
+    const int s = rows.size();
+    for (QAction *action : { actPublish, actSaveHTML, actSaveGallery, actSaveAsGallery })
+        action->setEnabled(n > 0);
+    for (QAction *action :
+        { actDeleteImages, actRotateCW, actRotateCCW, actMoveLeft, actMoveRight })
+        action->setEnabled(n > 0 && s > 0);
+    actEditTitle->setEnabled(n > 0);
+    if (s == 0)
+        m_statusLabel->setText(tr("%n items", nullptr, n));
+    else
+        m_statusLabel->setText(tr("%1 of %n items selected", nullptr, n).arg(s));
+    if (s == 1)
+        m_editors->setThumbnail(m_context->images()->item(rows.first())->thumb());
+    lblHelp->setVisible(n == 0);
+    centralFrame->setVisible(n > 0);
+}
+
+void MainWindow::updateMainWindowTitle()
+{
+    const QString file = m_context->currentFile();
+    const QString name = file.isEmpty() ? tr("New Slider") : QFileInfo(file).baseName();
+    setWindowTitle(QStringLiteral("%1 %2 - %3").arg(appName(), appVersion(), name));
+}
+
+void MainWindow::setCurrentFile(const QString &path)
+{
+    m_context->setCurrentFile(path);
+    m_settings.recentFiles = AppSettings::withRecent(m_settings.recentFiles, path);
+    updateRecentFileActions();
+}
+
+void MainWindow::updateRecentFileActions()
+{
+    const QStringList &files = m_settings.recentFiles;
+    const int n = std::min(int(files.size()), AppSettings::MaxRecentFiles);
+    for (int i = 0; i < m_recentActions.size(); ++i) {
+        QAction *action = m_recentActions.at(i);
+        if (i < n) {
+            action->setText(
+                QStringLiteral("&%1 %2").arg(i + 1).arg(QFileInfo(files.at(i)).fileName()));
+            action->setData(files.at(i));
+            action->setVisible(true);
+        } else {
+            action->setVisible(false);
+        }
+    }
+    menuRecent->menuAction()->setVisible(n > 0);
+}
+
+void MainWindow::openRecentFile()
+{
+    if (auto *action = qobject_cast<QAction *>(sender()))
+        m_files->openRecent(action->data().toString());
+}
+
+void MainWindow::loadAppSettings()
+{
+    m_settings = AppSettings::load(size());
+    resize(m_settings.width, m_settings.height);
+    if (m_settings.maximized)
+        setWindowState(windowState() | Qt::WindowMaximized);
+    actRecursive->setChecked(m_settings.addFoldersRecursively);
+}
+
+void MainWindow::saveAppSettings()
+{
+    const QRect normal = normalGeometry().isValid() ? normalGeometry() : geometry();
+    m_settings.width = normal.width();
+    m_settings.height = normal.height();
+    m_settings.maximized = isMaximized();
+    m_settings.save();
+}
+
+void MainWindow::showHelp()
+{
+    openUrlFile(getResourcesPath() + QStringLiteral("/help.url"));
+}
+
+void MainWindow::showAbout()
+{
+    AboutDlg dialog(this);
+    dialog.exec();
+}
+
+void MainWindow::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    if (closeQuery())
+        event->accept();
+    else
+        event->ignore();
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void MainWindow::dropEvent(QDropEvent *event)
+{
+    if (!event->mimeData()->hasUrls())
+        return;
+    const ImageController::DropPlan plan
+        = ImageController::planDrop(event->mimeData()->urls(), m_images->patterns());
+    for (const QString &folder : plan.folders)
+        m_images->addImagesFromPath(folder);
+    if (!plan.project.isEmpty()) {
+        if (closeQuery())
+            loadGallery(plan.project);
+    } else if (!plan.images.isEmpty()) {
+        m_images->addImages(plan.images);
+    }
+    event->acceptProposedAction();
 }
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::FileOpen) {
-        openProject(static_cast<QFileOpenEvent *>(event)->file());
-        return true;
+        const QString file = static_cast<QFileOpenEvent *>(event)->file();
+        if (QFileInfo(file).suffix().toLower() == FileController::suffix()) {
+            if (closeQuery())
+                loadGallery(file);
+            return true;
+        }
     }
     return QMainWindow::eventFilter(watched, event);
-}
-
-void MainWindow::updateTitle()
-{
-    const QString name
-        = m_projectPath.isEmpty() ? tr("Untitled") : QFileInfo(m_projectPath).fileName();
-    setWindowTitle(
-        QStringLiteral("%1%2 - %3")
-            .arg(name, m_gallery->isModified() ? QStringLiteral("*") : QString(), appName()));
 }
 
 } // namespace Lumarail
