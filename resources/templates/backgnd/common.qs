@@ -139,10 +139,11 @@ params.PageLang = /^[A-Za-z]{2,8}(-[A-Za-z0-9]{1,8})*$/.test(String(params.PageL
         absent: [68, 76, 62], agile: [52, 56, 52], basic: [12, 54, 60], blast: [64, 80, 50],
         bootstrap: [12, 12, 58], boundary: [70, 48, 60], convex: [12, 45, 72], cursive: [71, 78, 62],
         demure: [62, 68, 49], dodgy: [60, 72, 55], flux: [66, 74, 50], geometric: [62, 74, 49],
-        impress: [69, 75, 64], material: [72, 64, 48], rhomb: [66, 76, 55], sheer: [0, 0, 0],
+        impress: [69, 75, 64], material: [72, 64, 48], rhomb: [66, 76, 55], sheer: [0, 0, 52],
         slim: [12, 12, 12], speed: [56, 80, 52], utter: [64, 80, 45], zippy: [38, 12, 70]
     };
-    // Sheer's caption veil spans the picture and keeps its words clear by its own padding.
+    // Sheer's caption veil spans the picture's width and keeps its words clear of the arrows by
+    // its own padding.
     var b = bands[params.TemplateName] || [72, 80, 64];
     params.captionTop = b[0];
     params.captionSide = b[1];
