@@ -37,7 +37,7 @@ public:
     QString errorString() const override { return m_lastError; }
     // Closes the run's session. False, with the reason of the first failure, when an operation
     // of the run failed or the run was cancelled: the upload is then incomplete.
-    bool finish();
+    bool finish() override;
 
     // Logs in (if not yet) and lists the names in a folder: the location check.
     bool list(const QString &path, QStringList &names);
