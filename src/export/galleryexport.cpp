@@ -392,8 +392,10 @@ QString GalleryExport::checkInputs() const
     if (!folderName.match(skinName).hasMatch())
         return fileError(tr("The skin is not one of the installed skins"), skin);
 
+    // A preview shows what it can while a picture is missing; a real export must not lose it.
+    const bool preview = !m_previewFolder.isEmpty();
     for (const SlideSnapshot &slide : m_snapshot.slides) {
-        if (m_cancel)
+        if (m_cancel || preview)
             break;
         if (!QFileInfo(slide.path).isFile())
             return QStringLiteral("%1: %2").arg(tr("Can't load image"), slide.path);

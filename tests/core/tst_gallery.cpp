@@ -110,7 +110,7 @@ void TestGallery::resetIsClean()
     Gallery g;
     QVERIFY(g.settings().isEmpty());
     g.reset();
-    QCOMPARE(g.settings().size(), 59);
+    QCOMPARE(g.settings().size(), 61);
     // The page language follows the user's locale, as a language tag.
     QVERIFY(QRegularExpression(QStringLiteral("^[a-zA-Z]{2,8}(-[a-zA-Z0-9]{1,8})*$"))
                 .match(g.getProperty(QStringLiteral("PageLang")).toString())
@@ -135,7 +135,7 @@ void TestGallery::skinKeysAbsentWithoutCatalogue()
     for (const char *key :
         { "ImageTemplateName", "ImageTemplate", "TemplateName", "color", "TemplateFont" })
         QVERIFY2(!g.settings().contains(QLatin1String(key)), key);
-    QCOMPARE(g.settings().size(), 54);
+    QCOMPARE(g.settings().size(), 56);
     QVERIFY(!g.settings().contains(QStringLiteral("TemplateColors")));
 }
 

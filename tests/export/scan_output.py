@@ -140,7 +140,8 @@ def scan(name, data, marker, tmp):
     if marker in name:
         fault(name, "a file name carries the marker")
     ext = os.path.splitext(base)[1]
-    if ext in (".png", ".jpg", ".gif", ".eot", ".ttf", ".woff", ".svg", ".txt", ".zip"):
+    if ext in (".png", ".jpg", ".gif", ".webp", ".eot", ".ttf", ".woff", ".woff2", ".svg", ".txt",
+               ".zip"):
         return
     text = data.decode("utf-8", errors="strict") if ext != ".php" else data.decode("utf-8", "replace")
     if ext in (".html", ".htm"):

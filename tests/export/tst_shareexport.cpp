@@ -130,8 +130,11 @@ void TestShareExport::exportUploadsTheSliderLayout()
             !name.startsWith(QLatin1String("iframe-")) && !name.startsWith(QLatin1String("howto-")),
             qPrintable(name));
     }
-    QVERIFY(names.filter(QStringLiteral("lumr_images")).size() == 1);
-    QVERIFY(names.filter(QStringLiteral("lumr_tooltips")).size() == 1);
+    // One slide: its picture, plus the smaller, double and WebP copies beside it.
+    QVERIFY(!names.filter(QStringLiteral("lumr_images")).isEmpty());
+    QVERIFY(!names.filter(QStringLiteral("lumr_tooltips")).isEmpty());
+    for (const QString &name : names.filter(QStringLiteral("lumr_images")))
+        QVERIFY2(!name.contains(QLatin1String("/../")), qPrintable(name));
 }
 
 void TestShareExport::exportWithoutServiceSaysSo()

@@ -387,7 +387,8 @@ function lumarail_copy_package( $source, $target, $url, $id ) {
 			/* translators: %s: file path */
 			return new WP_Error( 'lumarail_copy', sprintf( __( 'Could not write the file %s.', 'lumarail' ), $destination ) );
 		}
-		if ( 0 === strpos( $relative, 'images/' ) ) {
+		// The smaller, double and WebP copies beside a slide picture are not pictures of their own.
+		if ( 0 === strpos( $relative, 'images/' ) && ! preg_match( '/(-\d+\.[a-z]+|\.webp)$/i', $relative ) ) {
 			++$pictures;
 		}
 	}
