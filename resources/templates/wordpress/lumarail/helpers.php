@@ -387,7 +387,9 @@ function lumarail_copy_package( $source, $target, $url, $id ) {
 			/* translators: %s: file path */
 			return new WP_Error( 'lumarail_copy', sprintf( __( 'Could not write the file %s.', 'lumarail' ), $destination ) );
 		}
-		if ( 0 === strpos( $relative, 'images/' ) ) {
+		// One per slide: the other sizes and the WebP copies beside a picture carry a "-" or
+		// another suffix.
+		if ( preg_match( '#^images/[^-/]+\.(png|jpe?g|gif)$#i', $relative ) ) {
 			++$pictures;
 		}
 	}
