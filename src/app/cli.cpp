@@ -1,7 +1,7 @@
 #include "app/cli.h"
 
-#include "app/sharecli.h"
 #include "app/insertcommand.h"
+#include "app/sharecli.h"
 #include "core/appinfo.h"
 #include "core/catalogue.h"
 #include "core/gallery.h"

@@ -316,9 +316,10 @@ RenderedSlide ImageRenderer::renderSlide(const SlideSnapshot &slide, const QStri
     const bool png = name.endsWith(QStringLiteral(".png"));
     if (s.images) {
         const QSize size = slideImageSize(picture.size(), s);
-        QImage image = size.isEmpty() ? picture
-                                      : OSImage(picture).scaledFill(size, s.fill, s.shrink,
-                                          s.stretch, s.keepAspect, OSImage::HighQuality, slide.focus);
+        QImage image = size.isEmpty()
+            ? picture
+            : OSImage(picture).scaledFill(
+                size, s.fill, s.shrink, s.stretch, s.keepAspect, OSImage::HighQuality, slide.focus);
         if (image.hasAlphaChannel() && !png)
             image = flattened(image, s.flatten);
         if (s.watermarkType == 1 || s.watermarkType == 2)
@@ -330,8 +331,8 @@ RenderedSlide ImageRenderer::renderSlide(const SlideSnapshot &slide, const QStri
         }
         QImage tip;
         if (s.wantsTooltips()) {
-            tip = OSImage(picture).scaledFill(
-                s.tooltipSize, Qt::transparent, false, true, s.keepAspect, OSImage::LowQuality, slide.focus);
+            tip = OSImage(picture).scaledFill(s.tooltipSize, Qt::transparent, false, true,
+                s.keepAspect, OSImage::LowQuality, slide.focus);
             const QImage encoded = png ? tip : flattened(tip, s.flatten);
             out.tooltip = encode(encoded, png, s.quality);
         }
