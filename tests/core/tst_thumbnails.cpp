@@ -334,15 +334,20 @@ void TestThumbnails::loaderReportsProgress()
     Journal journal;
     const QList<ImageItemPtr> items = makeItems(40, &journal, nullptr, 40);
     LoadThumbsThread loader(items, QSize(8, 8));
-    loader.setWorkerCount(4);
+    loader.setWorkerCount(2);
     QList<QPair<int, int>> reports;
-    connect(&loader, &LoadThumbsThread::progress, this, [&reports](int value, int total) {
+    // Reports are queued to this thread; a receiver that dies with this function drops any
+    // still in the queue, so none can reach the list after it is gone.
+    QObject receiver;
+    connect(&loader, &LoadThumbsThread::progress, &receiver, [&reports](int value, int total) {
         reports.append({ value, total });
     });
     QSignalSpy finished(&loader, &QThread::finished);
     loader.start();
-    // 40 items of 40 ms on 4 workers take about 400 ms.
+    // 40 items of 40 ms on 2 workers take about 800 ms.
     QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 20000);
+    // The spy sees the end at once, the queued reports only when the event loop runs.
+    QTRY_VERIFY(!reports.isEmpty() && reports.last().first == 40);
     QCOMPARE(loader.result(), 1);
     QCOMPARE(loader.total(), 40);
     QCOMPARE(withThumbs(items), 40);

@@ -27,10 +27,16 @@
         strip.className = "lr_strip";
         for (var k = -1; k <= count; k++) {
             var picture = slides[(k + count) % count].querySelector("img");
-            var copy = picture ? picture.cloneNode(false) : document.createElement("img");
-            copy.alt = "";
-            copy.removeAttribute("title");
-            copy.draggable = false;
+            // Copy the whole <picture> so the strip picks the same file and format as the slide;
+            // a bare <img> copy would fetch the fallback JPEG. Lazy, so nothing is fetched
+            // before the first drag shows the strip.
+            var holder = picture && picture.parentNode.nodeName === "PICTURE" ? picture.parentNode : picture;
+            var copy = holder ? holder.cloneNode(true) : document.createElement("img");
+            var image = copy.nodeName === "IMG" ? copy : copy.querySelector("img");
+            image.alt = "";
+            image.removeAttribute("title");
+            image.draggable = false;
+            image.loading = "lazy";
             strip.appendChild(copy);
         }
         item.appendChild(strip);
