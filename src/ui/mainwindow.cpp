@@ -12,6 +12,7 @@
 #include "ui/controllers/thumbnails.h"
 #include "ui/desktop.h"
 #include "ui/dialogs/aboutdlg.h"
+#include "ui/dialogs/propdlg.h"
 #include "ui/projectcontext.h"
 #include "ui/prompter.h"
 #include "ui/style/stylepanel.h"
@@ -133,11 +134,9 @@ void MainWindow::createActions()
     actExit->setMenuRole(QAction::QuitRole);
     connect(actExit, &QAction::triggered, this, &QWidget::close);
     make(actProp, "actProp", tr("Properties"), "prop", &MainWindow::showProp);
-    // The properties dialog is not part of this version; the command stays visible but off.
-    actProp->setEnabled(false);
-    actProp->setToolTip(tr("Properties (not available in this version)"));
+    actProp->setToolTip(tr("Slider options and publishing destination"));
     make(actPublish, "actPublish", tr("Publish"), "publish", &MainWindow::publishGallery);
-    actPublish->setToolTip(tr("Publish with the project's publishing settings"));
+    actPublish->setToolTip(tr("Choose where to publish the slider, then publish it"));
     make(actSaveHTML, "actSaveHTML", tr("Save HTML"), "savedisk",
         &MainWindow::on_actSaveHTML_triggered);
     actSaveHTML->setToolTip(tr("Save as HTML file"));
@@ -379,6 +378,7 @@ void MainWindow::createCentralArea()
     btProperties->setIconSize(QSize(48, 48));
     btProperties->setEnabled(actProp->isEnabled());
     btProperties->setToolTip(actProp->toolTip());
+    btProperties->setAccessibleName(tr("Advanced properties"));
     connect(btProperties, &QPushButton::clicked, actProp, &QAction::trigger);
     connect(actProp, &QAction::changed, btProperties,
         [this, btProperties] { btProperties->setEnabled(actProp->isEnabled()); });
@@ -609,7 +609,7 @@ void MainWindow::rotateCCW()
 }
 void MainWindow::publishGallery()
 {
-    m_publisher->publish();
+    openPropDlg(PropDlg::Publish);
 }
 void MainWindow::on_actSaveHTML_triggered()
 {
@@ -618,6 +618,13 @@ void MainWindow::on_actSaveHTML_triggered()
 void MainWindow::propDlgFinished(int result)
 {
     m_publisher->propDlgFinished(result);
+    m_stylePanel->extractProperties();
+    // The pull went through the undo stack, which already asked for a refresh; the flags make
+    // sure pictures are rendered again when an image setting changed.
+    if (m_propDlg && m_propDlg->changeFlags() != 0) {
+        m_preview->runUpdatePreview((m_propDlg->changeFlags() & PropDlg::ImagesChanged) != 0);
+        m_propDlg->clearChangeFlags();
+    }
 }
 void MainWindow::runUpdateImages()
 {
@@ -626,7 +633,31 @@ void MainWindow::runUpdateImages()
 
 void MainWindow::showProp()
 {
-    // The properties dialog is not part of this version (its command is disabled).
+    openPropDlg(PropDlg::Properties);
+}
+
+PropDlg *MainWindow::propDlg()
+{
+    if (!m_propDlg) {
+        m_propDlg = new PropDlg(this);
+        m_propDlg->setObjectName(QStringLiteral("propDlg"));
+        m_propDlg->setPrompter(m_prompter);
+        m_propDlg->initialize();
+        // One undo step per apply; removed keys go through the same command.
+        m_propDlg->setPropertySetter(
+            [this](const QString &key, const QVariant &value) { m_context->setProperty(key, value); });
+        m_propDlg->setGroupHooks(
+            [this](const QString &text) { m_context->undoStack()->beginMacro(text); },
+            [this] { m_context->undoStack()->endMacro(); });
+        connect(m_propDlg, &QDialog::finished, this, &MainWindow::propDlgFinished);
+    }
+    return m_propDlg;
+}
+
+void MainWindow::openPropDlg(int type)
+{
+    m_editors->submit();
+    propDlg()->open(gallery(), PropDlg::PropDlgType(type));
 }
 
 void MainWindow::editTitle()

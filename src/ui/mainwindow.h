@@ -23,6 +23,7 @@ class ImageController;
 class ImageEditors;
 class ImageView;
 class PreviewController;
+class PropDlg;
 class PreviewPane;
 class ProjectContext;
 class Prompter;
@@ -52,6 +53,8 @@ public:
     FileController *files() const { return m_files; }
     ImageController *imagesController() const { return m_images; }
     PublishController *publisher() const { return m_publisher; }
+    // The properties dialog, made and initialised on first use and kept.
+    PropDlg *propDlg();
     Recovery *recovery() const { return m_recovery; }
     ImageView *imageView() const { return videoListView; }
     ImageEditors *imageEditors() const { return m_editors; }
@@ -130,6 +133,7 @@ private:
     void wireModel();
     void projectReplaced();
     void editTitle();
+    void openPropDlg(int type);
     QString helpText() const;
 
 public:
@@ -188,6 +192,7 @@ private:
     PreviewController *m_preview = nullptr;
     PreviewPane *m_previewPane = nullptr;
     StylePanel *m_stylePanel = nullptr;
+    PropDlg *m_propDlg = nullptr;
     QLabel *m_statusLabel = nullptr;
     QProgressBar *m_statusProgress = nullptr;
     QList<QAction *> m_recentActions;

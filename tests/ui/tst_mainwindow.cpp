@@ -149,8 +149,8 @@ void TestMainWindow::startsEmpty()
              window->actSaveHTML, window->actDeleteImages, window->actRotateCW, window->actUndo })
         QVERIFY2(!action->isEnabled(), qPrintable(action->objectName()));
     QVERIFY(!window->context()->isModified());
-    // The properties dialog is not in this version: its command says so and does nothing.
-    QVERIFY(!window->actProp->isEnabled());
+    // The properties can be edited before there is anything to publish.
+    QVERIFY(window->actProp->isEnabled());
 }
 
 void TestMainWindow::addImages_data()

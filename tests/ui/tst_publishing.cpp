@@ -8,6 +8,7 @@
 #include "ui/controllers/thumbnails.h"
 #include "ui/desktop.h"
 #include "ui/dialogs/progressdlg.h"
+#include "ui/dialogs/propdlg.h"
 #include "ui/mainwindow.h"
 #include "ui/projectcontext.h"
 #include "windowfixture.h"
@@ -15,7 +16,9 @@
 #include <QAction>
 #include <QDesktopServices>
 #include <QScopeGuard>
+#include <QPushButton>
 #include <QSettings>
+#include <QStackedWidget>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -147,7 +150,14 @@ void TestPublishing::publishToPackages()
     gallery->setProperty(QStringLiteral("PublishType"), type);
     gallery->setProperty(QStringLiteral("PublishPath"), m_dir->path());
     gallery->setProperty(QStringLiteral("PublishPreview"), true);
+    // Publish opens the dialog on its Publish page with the project's method and folder.
     window->actPublish->trigger();
+    PropDlg *dialog = window->propDlg();
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(dialog->stackedWidget->currentIndex(), 2);
+    dialog->btnPublish->click();
+    QVERIFY(!dialog->isVisible());
+    QCOMPARE(gallery->getProperty(QStringLiteral("PublishType")).toString(), type);
     QVERIFY2(m_prompter.informs.isEmpty(), qPrintable(m_prompter.informs.join(QLatin1Char('\n'))));
     QVERIFY(QFileInfo(m_dir->filePath(package)).size() > 1000);
     // Packages are not opened.

@@ -38,6 +38,12 @@ void SetPropertyCommand::undo()
 
 void SetPropertyCommand::redo()
 {
+    // A null value removes the key (the project then uses what it does without it).
+    if (m_new.isNull()) {
+        if (m_gallery->settings().remove(m_key) > 0)
+            m_gallery->setModified(true);
+        return;
+    }
     m_gallery->setProperty(m_key, m_new);
 }
 
