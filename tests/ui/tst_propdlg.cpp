@@ -161,7 +161,7 @@ void TestPropDlg::pageAndPublishButton()
     dialog->open(&m_gallery, PropDlg::PropDlgType(type));
     QCOMPARE(dialog->stackedWidget->currentIndex(), page);
     QCOMPARE(dialog->btnPublish->isVisible(), button);
-    QCOMPARE(dialog->windowTitle(), type == 0 ? "Gallery properties" : "Publish gallery");
+    QCOMPARE(dialog->windowTitle(), type == 0 ? QStringLiteral("Gallery properties") : QStringLiteral("Publish gallery"));
     QVERIFY(dialog->isVisible());
     QCOMPARE(dialog->windowModality(), Qt::WindowModal);
     if (type == 1) {
@@ -239,9 +239,9 @@ void TestPropDlg::timingLabel_data()
 {
     QTest::addColumn<int>("value");
     QTest::addColumn<QString>("text");
-    QTest::newRow("minimum") << 5 << "0,5 s";
-    QTest::newRow("tenths") << 25 << "2,5 s";
-    QTest::newRow("maximum") << 600 << "60,0 s";
+    QTest::newRow("minimum") << 5 << QStringLiteral("0,5 s");
+    QTest::newRow("tenths") << 25 << QStringLiteral("2,5 s");
+    QTest::newRow("maximum") << 600 << QStringLiteral("60,0 s");
 }
 
 void TestPropDlg::timingLabel()
@@ -264,11 +264,11 @@ void TestPropDlg::thumbSizes_data()
     QTest::addColumn<bool>("spinsEnabled");
     QTest::addColumn<int>("pulledWidth");
     QTest::addColumn<int>("pulledHeight");
-    QTest::newRow("width only preset") << QVariant(120) << QVariant(0) << "120x?" << false << 120 << 0;
-    QTest::newRow("preset") << QVariant(64) << QVariant(48) << "64x48" << false << 64 << 48;
-    QTest::newRow("no ?x? preset") << QVariant(0) << QVariant(0) << "Custom size" << true << 0 << 0;
-    QTest::newRow("custom") << QVariant(70) << QVariant(33) << "Custom size" << true << 70 << 33;
-    QTest::newRow("keys missing") << QVariant() << QVariant() << "120x90" << false << 120 << 90;
+    QTest::newRow("width only preset") << QVariant(120) << QVariant(0) << QStringLiteral("120x?") << false << 120 << 0;
+    QTest::newRow("preset") << QVariant(64) << QVariant(48) << QStringLiteral("64x48") << false << 64 << 48;
+    QTest::newRow("no ?x? preset") << QVariant(0) << QVariant(0) << QStringLiteral("Custom size") << true << 0 << 0;
+    QTest::newRow("custom") << QVariant(70) << QVariant(33) << QStringLiteral("Custom size") << true << 70 << 33;
+    QTest::newRow("keys missing") << QVariant() << QVariant() << QStringLiteral("120x90") << false << 120 << 90;
 }
 
 void TestPropDlg::thumbSizes()
@@ -305,10 +305,10 @@ void TestPropDlg::imageSizes_data()
     QTest::addColumn<QString>("shown");
     QTest::addColumn<int>("pulledWidth");
     QTest::addColumn<int>("pulledHeight");
-    QTest::newRow("zero means first preset") << 0 << 0 << "960x360" << 960 << 360;
-    QTest::newRow("preset") << 800 << 600 << "800x600" << 800 << 600;
-    QTest::newRow("custom") << 700 << 300 << "Custom size" << 700 << 300;
-    QTest::newRow("too large is capped") << 20000 << 300 << "Custom size" << 8192 << 300;
+    QTest::newRow("zero means first preset") << 0 << 0 << QStringLiteral("960x360") << 960 << 360;
+    QTest::newRow("preset") << 800 << 600 << QStringLiteral("800x600") << 800 << 600;
+    QTest::newRow("custom") << 700 << 300 << QStringLiteral("Custom size") << 700 << 300;
+    QTest::newRow("too large is capped") << 20000 << 300 << QStringLiteral("Custom size") << 8192 << 300;
 }
 
 void TestPropDlg::imageSizes()
@@ -341,10 +341,10 @@ void TestPropDlg::folderPublishing_data()
     QTest::addColumn<QString>("index");
     QTest::addColumn<QString>("path"); // empty: the default publish folder
     QTest::addColumn<QString>("page");
-    QTest::newRow("empty fields") << "" << "" << "" << "index.html";
-    QTest::newRow("trailing slash") << "/srv/www/show/" << "show.html" << "/srv/www/show"
-                                    << "show.html";
-    QTest::newRow("blanks trimmed") << "  /srv/a  " << " a.htm " << "/srv/a" << "a.htm";
+    QTest::newRow("empty fields") << QStringLiteral("") << QStringLiteral("") << QStringLiteral("") << QStringLiteral("index.html");
+    QTest::newRow("trailing slash") << QStringLiteral("/srv/www/show/") << QStringLiteral("show.html") << QStringLiteral("/srv/www/show")
+                                    << QStringLiteral("show.html");
+    QTest::newRow("blanks trimmed") << QStringLiteral("  /srv/a  ") << QStringLiteral(" a.htm ") << QStringLiteral("/srv/a") << QStringLiteral("a.htm");
 }
 
 void TestPropDlg::folderPublishing()
@@ -361,7 +361,7 @@ void TestPropDlg::folderPublishing()
     apply(*dialog);
     if (path.isEmpty())
         path = QDir::fromNativeSeparators(dialog->defaultPublishFolder());
-    QCOMPARE(m_gallery.getProperty(QStringLiteral("PublishType")).toString(), "file");
+    QCOMPARE(m_gallery.getProperty(QStringLiteral("PublishType")).toString(), QStringLiteral("file"));
     QCOMPARE(m_gallery.getProperty(QStringLiteral("PublishPath")).toString(), path);
     QCOMPARE(m_gallery.getProperty(QStringLiteral("PublishIndex")).toString(), page);
     QCOMPARE(m_gallery.getProperty(QStringLiteral("PublishFileName")).toString(),
@@ -386,13 +386,13 @@ void TestPropDlg::recentLists()
         QCOMPARE(finished.count(), 3);
         QCOMPARE(finished.last().first().toInt(), 2);
         QCOMPARE(dialog->edPublishFolder->count(), 2);
-        QCOMPARE(dialog->edPublishFolder->itemText(0), QDir::toNativeSeparators(home + "/a"));
+        QCOMPARE(dialog->edPublishFolder->itemText(0), QDir::toNativeSeparators(home + QStringLiteral("/a")));
         for (int i = 0; i < 10; ++i)
             publishTo(home + QStringLiteral("/n%1").arg(i));
         QCOMPARE(dialog->edPublishFolder->count(), PropDlg::MaxRecent);
-        QCOMPARE(dialog->edPublishFolder->itemText(0), QDir::toNativeSeparators(home + "/n9"));
+        QCOMPARE(dialog->edPublishFolder->itemText(0), QDir::toNativeSeparators(home + QStringLiteral("/n9")));
         // "a" was pushed out by the tenth new one; "b" long before.
-        QCOMPARE(dialog->edPublishFolder->itemText(9), QDir::toNativeSeparators(home + "/n0"));
+        QCOMPARE(dialog->edPublishFolder->itemText(9), QDir::toNativeSeparators(home + QStringLiteral("/n0")));
 
         // WordPress folders differing only in case are one folder.
         dialog->open(&m_gallery, PropDlg::Publish);
@@ -408,7 +408,7 @@ void TestPropDlg::recentLists()
     // Written when the dialog goes, read by the next one.
     auto again = makeDialog();
     QCOMPARE(again->edPublishFolder->count(), PropDlg::MaxRecent);
-    QCOMPARE(again->edPublishFolder->itemText(0), QDir::toNativeSeparators(home + "/n9"));
+    QCOMPARE(again->edPublishFolder->itemText(0), QDir::toNativeSeparators(home + QStringLiteral("/n9")));
     QCOMPARE(again->cbWordpress->itemText(0), home + QStringLiteral("/Plugins"));
 }
 
@@ -424,7 +424,7 @@ void TestPropDlg::wordpressSuffixRoundTrip()
     QVERIFY(!dialog->spbSliderID->isEnabled());
     QVERIFY(!dialog->cbOpenAfterPublish->isEnabled());
     apply(*dialog);
-    QCOMPARE(m_gallery.getProperty(QStringLiteral("GallerySuffix")).toString(), "%ID%");
+    QCOMPARE(m_gallery.getProperty(QStringLiteral("GallerySuffix")).toString(), QStringLiteral("%ID%"));
     QCOMPARE(m_gallery.getProperty(QStringLiteral("PublishPath")).toString(), m_dir->path());
 }
 
@@ -499,12 +499,12 @@ void TestPropDlg::colorFromString_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QColor>("colour");
-    QTest::newRow("bare hex") << "ff8800" << QColor(0xff, 0x88, 0x00);
-    QTest::newRow("hex") << "#ff8800" << QColor(0xff, 0x88, 0x00);
-    QTest::newRow("short hex") << "f80" << QColor(0xff, 0x88, 0x00);
-    QTest::newRow("name") << "red" << QColor(Qt::red);
-    QTest::newRow("nonsense") << "nonsense" << QColor();
-    QTest::newRow("empty") << "" << QColor();
+    QTest::newRow("bare hex") << QStringLiteral("ff8800") << QColor(0xff, 0x88, 0x00);
+    QTest::newRow("hex") << QStringLiteral("#ff8800") << QColor(0xff, 0x88, 0x00);
+    QTest::newRow("short hex") << QStringLiteral("f80") << QColor(0xff, 0x88, 0x00);
+    QTest::newRow("name") << QStringLiteral("red") << QColor(Qt::red);
+    QTest::newRow("nonsense") << QStringLiteral("nonsense") << QColor();
+    QTest::newRow("empty") << QStringLiteral("") << QColor();
 }
 
 void TestPropDlg::colorFromString()
@@ -524,26 +524,26 @@ void TestPropDlg::badEntriesAreMarkedAndNotStored_data()
 
     QTest::newRow("page name leaves its folder")
         << Setup([](PropDlg &d) { d.edIndexName->setText(QStringLiteral("../up.html")); })
-        << "edIndexName" << "PublishIndex" << 2
+        << QStringLiteral("edIndexName") << QStringLiteral("PublishIndex") << 2
         << Setup([](PropDlg &d) { d.edIndexName->setText(QStringLiteral("up.html")); });
     QTest::newRow("page name without .html")
         << Setup([](PropDlg &d) { d.edIndexName->setText(QStringLiteral("show.php")); })
-        << "edIndexName" << "PublishIndex" << 2
+        << QStringLiteral("edIndexName") << QStringLiteral("PublishIndex") << 2
         << Setup([](PropDlg &d) { d.edIndexName->setText(QStringLiteral("show.html")); });
     QTest::newRow("fill colour closes the rule")
         << Setup([](PropDlg &d) { d.edImageColor->setText(QStringLiteral("red;}body{")); })
-        << "edImageColor" << "ImageFillColor" << 1
+        << QStringLiteral("edImageColor") << QStringLiteral("ImageFillColor") << 1
         << Setup([](PropDlg &d) { d.edImageColor->setText(QStringLiteral("00ff00")); });
     QTest::newRow("skin colour not a colour")
         << Setup([](PropDlg &d) { d.edTemplateColor->setText(QStringLiteral("url(x)")); })
-        << "edTemplateColor" << "color" << 0
+        << QStringLiteral("edTemplateColor") << QStringLiteral("color") << 0
         << Setup([](PropDlg &d) { d.edTemplateColor->setText(QStringLiteral("#123456")); });
     QTest::newRow("page colour unknown word")
         << Setup([](PropDlg &d) {
                d.cbPageColorDefault->setChecked(false);
                d.edPageColor->setText(QStringLiteral("nonsense"));
            })
-        << "edPageColor" << "PageBgColor" << 0
+        << QStringLiteral("edPageColor") << QStringLiteral("PageBgColor") << 0
         << Setup([](PropDlg &d) {
                d.edPageColor->setText(QStringLiteral("#abcdef"));
                d.pageColorChanged();
@@ -553,7 +553,7 @@ void TestPropDlg::badEntriesAreMarkedAndNotStored_data()
                d.cbSound->setChecked(true);
                d.edSoundFileName->setText(QCoreApplication::applicationFilePath());
            })
-        << "edSoundFileName" << "SoundFileName" << 0
+        << QStringLiteral("edSoundFileName") << QStringLiteral("SoundFileName") << 0
         << Setup([](PropDlg &d) { d.edSoundFileName->clear(); });
 }
 
@@ -623,7 +623,7 @@ void TestPropDlg::sharingServiceMethod()
     QVERIFY(!dialog->isVisible());
     QCOMPARE(QSettings().value(QStringLiteral("ShareService")).toString(),
         QStringLiteral("http://127.0.0.1:8750"));
-    QCOMPARE(m_gallery.getProperty(QStringLiteral("PublishType")).toString(), "facebook");
+    QCOMPARE(m_gallery.getProperty(QStringLiteral("PublishType")).toString(), QStringLiteral("facebook"));
     dialog->open(&m_gallery, PropDlg::Publish);
     QCOMPARE(dialog->edShareService->text(), QStringLiteral("http://127.0.0.1:8750"));
 }
@@ -632,9 +632,9 @@ void TestPropDlg::hiddenMethodsKept_data()
 {
     QTest::addColumn<QString>("type");
     QTest::addColumn<QString>("radio");
-    QTest::newRow("joomla") << "joomla" << "rbPublishToJoomla";
-    QTest::newRow("page") << "page" << "rbPublishToPage";
-    QTest::newRow("ftp") << "ftp" << "rbPublishToFtp";
+    QTest::newRow("joomla") << QStringLiteral("joomla") << QStringLiteral("rbPublishToJoomla");
+    QTest::newRow("page") << QStringLiteral("page") << QStringLiteral("rbPublishToPage");
+    QTest::newRow("ftp") << QStringLiteral("ftp") << QStringLiteral("rbPublishToFtp");
 }
 
 void TestPropDlg::hiddenMethodsKept()
@@ -652,7 +652,7 @@ void TestPropDlg::hiddenMethodsKept()
     QVERIFY(button->isChecked());
     apply(*dialog);
     QCOMPARE(m_gallery.getProperty(QStringLiteral("PublishType")).toString(), type);
-    QCOMPARE(m_gallery.getProperty(QStringLiteral("JoomlaType")).toString(), "1.5");
+    QCOMPARE(m_gallery.getProperty(QStringLiteral("JoomlaType")).toString(), QStringLiteral("1.5"));
     if (type == QLatin1String("ftp")) {
         // No location chosen: the row is -1 and no server is written.
         QCOMPARE(m_gallery.getProperty(QStringLiteral("FtpIndex")).toInt(), -1);
@@ -669,18 +669,21 @@ void TestPropDlg::windowPublishesToChosenFolder()
     PropDlg *dialog = window->propDlg();
     QVERIFY(dialog->isVisible());
     QCOMPARE(dialog->stackedWidget->currentIndex(), 2);
+    QVERIFY(dialog->rbPublishToFolder->isChecked());
     // The chooser answers in place of the user.
     m_prompter.paths = QStringList { target };
+    QVERIFY(dialog->btnBrowseFolder->isEnabled());
     dialog->btnBrowseFolder->click();
+    QCOMPARE(m_prompter.starts.size(), 1);
     QCOMPARE(dialog->edPublishFolder->currentText(), QDir::toNativeSeparators(target));
     dialog->edIndexName->setText(QStringLiteral("show.html"));
     dialog->btnPublish->click();
-    QVERIFY2(m_prompter.informs.isEmpty(), qPrintable(m_prompter.informs.join('\n')));
+    QVERIFY2(m_prompter.informs.isEmpty(), qPrintable(m_prompter.informs.join(QLatin1Char('\n'))));
     QVERIFY(!dialog->isVisible());
     QVERIFY(QFileInfo(target + QStringLiteral("/show.html")).size() > 100);
     const QByteArray page = fileBytes(target + QStringLiteral("/show.html"));
     QVERIFY(page.contains("show_files/") || page.contains("<img"));
-    QCOMPARE(m_opened, QList<QUrl> { QUrl::fromLocalFile(target + "/howto-show.html") });
+    QCOMPARE(m_opened, QList<QUrl> { QUrl::fromLocalFile(target + QStringLiteral("/howto-show.html")) });
     QCOMPARE(window->gallery()->getProperty(QStringLiteral("PublishPath")).toString(), target);
     // The same dialog comes back on the next use, with the folder at the top of its list.
     window->actProp->trigger();
@@ -713,13 +716,13 @@ void TestPropDlg::windowPublishesToFtpLocation()
     dialog->cbFtp->setCurrentIndex(0);
     dialog->edFtpFolder->setText(QStringLiteral("/www/show"));
     dialog->btnPublish->click();
-    QVERIFY2(m_prompter.informs.isEmpty(), qPrintable(m_prompter.informs.join('\n')));
+    QVERIFY2(m_prompter.informs.isEmpty(), qPrintable(m_prompter.informs.join(QLatin1Char('\n'))));
     Gallery *gallery = window->gallery();
     QCOMPARE(gallery->getProperty(QStringLiteral("FtpIndex")).toInt(), 0);
     QCOMPARE(gallery->getProperty(QStringLiteral("FtpServer")).toUrl().port(), server.port());
     const QString index = QStringLiteral("/www/show/")
         + gallery->getProperty(QStringLiteral("PublishIndex")).toString();
-    QVERIFY2(server.files.contains(index), qPrintable(server.files.keys().join(' ')));
+    QVERIFY2(server.files.contains(index), qPrintable(server.files.keys().join(QLatin1Char(' '))));
 }
 
 void TestPropDlg::windowApplyIsOneUndoStep()

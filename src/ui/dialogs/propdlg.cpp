@@ -12,8 +12,8 @@
 #include "ui/prompter.h"
 #include "ui/widgets/qlabelex.h"
 
-#include <QAccessible>
 #include <QActionGroup>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QColorDialog>
@@ -736,6 +736,17 @@ void PropDlg::buildPublishPage(QWidget *page)
                              inner),
         "lblShareNote");
     note(lblShareNote);
+
+    // The method radios and the Joomla versions share one parent, so each set needs a group.
+    auto *methods = new QButtonGroup(this);
+    for (QRadioButton *radio : { rbPublishToFolder, rbPublishToFtp, rbPublishToPage,
+             rbPublishToWordpress, rbPublishToJoomla, rbFaceBook })
+        methods->addButton(radio);
+    auto *versions = new QButtonGroup(this);
+    versions->addButton(rb15);
+    versions->addButton(rb25);
+    rbPublishToFolder->setChecked(true);
+    rb15->setChecked(true);
 
     auto *bottom = new QHBoxLayout;
     lblSliderID = named(new QLabel(tr("Slider ID"), inner), "lblSliderID");
