@@ -280,7 +280,7 @@ PropDlg::PropDlg(QWidget *parent)
 
     wireEnabling();
     retranslateUi();
-    resize(680, 540);
+    resize(720, 720);
 }
 
 PropDlg::~PropDlg()
@@ -447,11 +447,13 @@ void PropDlg::buildImagesPage(QWidget *page)
     lvImageTmpl = named(new QListWidget(skins), "lvImageTmpl");
     lvImageTmpl->setAccessibleName(tr("Skins"));
     lvImageTmpl->setViewMode(QListView::IconMode);
-    lvImageTmpl->setIconSize(QSize(200, 200));
+    // Wide enough to show a whole skin picture beside the parameters.
+    lvImageTmpl->setIconSize(QSize(176, 100));
     lvImageTmpl->setTextElideMode(Qt::ElideRight);
     lvImageTmpl->setAutoScrollMargin(10);
     lvImageTmpl->setMovement(QListView::Static);
     lvImageTmpl->setResizeMode(QListView::Adjust);
+    lvImageTmpl->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     skinsLayout->addWidget(lvImageTmpl);
     layout->addWidget(skins);
     connect(lvImageTmpl, &QListWidget::currentRowChanged, this,
@@ -605,8 +607,17 @@ void PropDlg::buildPublishPage(QWidget *page)
         label->setFont(small);
         grid->addWidget(label, row++, 1, 1, 2);
     };
-    const auto method = [&](QRadioButton *radio, QLabel *help) {
-        grid->addWidget(radio, row, 0, 1, 2);
+    // A method's radio, with optional controls beside it and its help link at the right.
+    const auto method = [&](QRadioButton *radio, QLabel *help, QLayout *beside = nullptr) {
+        if (beside) {
+            auto *line = new QHBoxLayout;
+            line->addWidget(radio);
+            line->addSpacing(12);
+            line->addLayout(beside, 1);
+            grid->addLayout(line, row, 0, 1, 2);
+        } else {
+            grid->addWidget(radio, row, 0, 1, 2);
+        }
         if (help)
             grid->addWidget(help, row, 2, Qt::AlignRight);
         ++row;
@@ -623,7 +634,14 @@ void PropDlg::buildPublishPage(QWidget *page)
     rbPublishToFolder = named(new QRadioButton(tr("Publish to folder:"), inner), "rbPublishToFolder");
     rbPublishToFolder->setChecked(true);
     lblHelpFolder = helpLabel(inner, "lblHelpFolder", QStringLiteral("publishfolder"));
-    method(rbPublishToFolder, lblHelpFolder);
+    auto *index = new QHBoxLayout;
+    label_3 = named(new QLabel(tr("Index file name"), inner), "label_3");
+    edIndexName = named(new QLineEdit(QStringLiteral("index.html"), inner), "edIndexName");
+    edIndexName->setAccessibleName(tr("Index file name"));
+    index->addStretch(1);
+    index->addWidget(label_3);
+    index->addWidget(edIndexName, 1);
+    method(rbPublishToFolder, lblHelpFolder, index);
     edPublishFolder = named(new QComboBox(inner), "edPublishFolder");
     edPublishFolder->setEditable(true);
     edPublishFolder->setMaxCount(MaxRecent);
@@ -632,13 +650,6 @@ void PropDlg::buildPublishPage(QWidget *page)
     btnBrowseFolder = browse("btnBrowseFolder");
     grid->addWidget(edPublishFolder, row, 1);
     grid->addWidget(btnBrowseFolder, row++, 2);
-    auto *index = new QHBoxLayout;
-    label_3 = named(new QLabel(tr("Index file name"), inner), "label_3");
-    edIndexName = named(new QLineEdit(QStringLiteral("index.html"), inner), "edIndexName");
-    edIndexName->setAccessibleName(tr("Index file name"));
-    index->addWidget(label_3);
-    index->addWidget(edIndexName, 1);
-    grid->addLayout(index, row++, 1);
 
     rbPublishToFtp = named(new QRadioButton(tr("Publish to FTP server"), inner), "rbPublishToFtp");
     lblHelpFtp = helpLabel(inner, "lblHelpFtp", QStringLiteral("publish"));
@@ -647,16 +658,14 @@ void PropDlg::buildPublishPage(QWidget *page)
     cbFtp = named(new QComboBox(inner), "cbFtp");
     cbFtp->setAccessibleName(tr("FTP location"));
     btnFtpManager = named(new QPushButton(tr("Edit..."), inner), "btnFtpManager");
-    ftp->addWidget(cbFtp, 1);
-    grid->addLayout(ftp, row, 1);
-    grid->addWidget(btnFtpManager, row++, 2);
-    auto *ftpFolder = new QHBoxLayout;
     label = named(new QLabel(tr("FTP Folder"), inner), "label");
     edFtpFolder = named(new QLineEdit(inner), "edFtpFolder");
     edFtpFolder->setAccessibleName(tr("FTP Folder"));
-    ftpFolder->addWidget(label);
-    ftpFolder->addWidget(edFtpFolder, 1);
-    grid->addLayout(ftpFolder, row++, 1);
+    ftp->addWidget(cbFtp, 1);
+    ftp->addWidget(label);
+    ftp->addWidget(edFtpFolder, 1);
+    grid->addLayout(ftp, row, 1);
+    grid->addWidget(btnFtpManager, row++, 2);
     lblFtpNote = named(new QLabel(tr("Write the name of the folder where your gallery will be "
                                      "situated on the server. Notice that you should specify "
                                      "this field, otherwise your gallery will be uploaded into "
@@ -702,18 +711,17 @@ void PropDlg::buildPublishPage(QWidget *page)
 
     rbPublishToJoomla = named(new QRadioButton(tr("Joomla! module"), inner), "rbPublishToJoomla");
     lblHelpJoomla = helpLabel(inner, "lblHelpJoomla", QString());
-    method(rbPublishToJoomla, lblHelpJoomla);
-    auto *joomla = new QHBoxLayout;
+    auto *versionsRow = new QHBoxLayout;
     rb15 = named(new QRadioButton(tr("Joomla 1.5"), inner), "rb15");
     rb25 = named(new QRadioButton(tr("Joomla 2.5"), inner), "rb25");
-    rb15->setChecked(true);
+    versionsRow->addWidget(rb15);
+    versionsRow->addWidget(rb25);
+    versionsRow->addStretch(1);
+    method(rbPublishToJoomla, lblHelpJoomla, versionsRow);
     edJoomlaFolder = named(new QLineEdit(inner), "edJoomlaFolder");
     edJoomlaFolder->setAccessibleName(tr("Joomla folder"));
-    joomla->addWidget(rb15);
-    joomla->addWidget(rb25);
-    joomla->addWidget(edJoomlaFolder, 1);
     btnBrowseJoomla = browse("btnBrowseJoomla");
-    grid->addLayout(joomla, row, 1);
+    grid->addWidget(edJoomlaFolder, row, 1);
     grid->addWidget(btnBrowseJoomla, row++, 2);
     lblJoomlaTooltip = named(new QLabel(tr("To create Gallery module or plugin select folder "
                                            "where you want to save it and click \"Publish\" "
@@ -723,14 +731,13 @@ void PropDlg::buildPublishPage(QWidget *page)
     note(lblJoomlaTooltip);
 
     rbFaceBook = named(new QRadioButton(tr("Share on the web"), inner), "rbFaceBook");
-    method(rbFaceBook, nullptr);
     auto *share = new QHBoxLayout;
     edShareService = named(new QLineEdit(inner), "edShareService");
     edShareService->setPlaceholderText(QStringLiteral("https://share.example.org"));
     edShareService->setAccessibleName(tr("Address of the sharing service"));
     share->addWidget(new QLabel(tr("Service"), inner));
     share->addWidget(edShareService, 1);
-    grid->addLayout(share, row++, 1, 1, 2);
+    method(rbFaceBook, nullptr, share);
     lblShareNote = named(new QLabel(tr("The slider is uploaded to this sharing service, which "
                                        "returns its link."),
                              inner),
@@ -761,7 +768,9 @@ void PropDlg::buildPublishPage(QWidget *page)
     bottom->addSpacing(20);
     bottom->addWidget(cbOpenAfterPublish);
     bottom->addStretch(1);
-    grid->addLayout(bottom, row++, 0, 1, 3);
+    // Below the methods, outside the scrolled part: it concerns every method.
+    bottom->setContentsMargins(9, 4, 9, 0);
+    outer->addLayout(bottom);
     grid->setRowStretch(row, 1);
 }
 
@@ -1403,6 +1412,12 @@ void PropDlg::thumbResChanged(int index)
     const bool custom = index == cbThumbRes->count() - 1;
     edThumbWidth->setEnabled(custom);
     edThumbHeight->setEnabled(custom);
+    // A preset shows its numbers, a good start for a custom size.
+    if (!custom && index >= 0) {
+        const auto size = sizeOf(cbThumbRes->itemText(index));
+        edThumbWidth->setValue(size.first);
+        edThumbHeight->setValue(size.second);
+    }
 }
 
 void PropDlg::imageResChanged(int index)
@@ -1410,6 +1425,11 @@ void PropDlg::imageResChanged(int index)
     const bool custom = index == cbImageRes->count() - 1;
     sbImageWidth->setEnabled(custom);
     sbImageHeight->setEnabled(custom);
+    if (!custom && index >= 0) {
+        const auto size = sizeOf(cbImageRes->itemText(index));
+        sbImageWidth->setValue(size.first);
+        sbImageHeight->setValue(size.second);
+    }
 }
 
 void PropDlg::slotSSDelayChanged(int value)
