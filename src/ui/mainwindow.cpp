@@ -644,8 +644,9 @@ PropDlg *MainWindow::propDlg()
         m_propDlg->setPrompter(m_prompter);
         m_propDlg->initialize();
         // One undo step per apply; removed keys go through the same command.
-        m_propDlg->setPropertySetter(
-            [this](const QString &key, const QVariant &value) { m_context->setProperty(key, value); });
+        m_propDlg->setPropertySetter([this](const QString &key, const QVariant &value) {
+            m_context->setProperty(key, value);
+        });
         m_propDlg->setGroupHooks(
             [this](const QString &text) { m_context->undoStack()->beginMacro(text); },
             [this] { m_context->undoStack()->endMacro(); });

@@ -161,7 +161,8 @@ void TestPropDlg::pageAndPublishButton()
     dialog->open(&m_gallery, PropDlg::PropDlgType(type));
     QCOMPARE(dialog->stackedWidget->currentIndex(), page);
     QCOMPARE(dialog->btnPublish->isVisible(), button);
-    QCOMPARE(dialog->windowTitle(), type == 0 ? QStringLiteral("Gallery properties") : QStringLiteral("Publish gallery"));
+    QCOMPARE(dialog->windowTitle(),
+        type == 0 ? QStringLiteral("Gallery properties") : QStringLiteral("Publish gallery"));
     QVERIFY(dialog->isVisible());
     QCOMPARE(dialog->windowModality(), Qt::WindowModal);
     if (type == 1) {
@@ -185,9 +186,9 @@ void TestPropDlg::changeFlags_data()
         << Setup([](PropDlg &d) { d.hsSSDuration->setValue(d.hsSSDuration->value() + 5); }) << 1;
     QTest::newRow("quality is not an image key")
         << Setup([](PropDlg &d) { d.trImageQ->setValue(33); }) << 1;
-    QTest::newRow("image size")
-        << Setup([](PropDlg &d) { d.cbImageRes->setCurrentText(QStringLiteral("320x240")); })
-        << 2;
+    QTest::newRow("image size") << Setup([](PropDlg &d) {
+        d.cbImageRes->setCurrentText(QStringLiteral("320x240"));
+    }) << 2;
     QTest::newRow("stretch") << Setup([](PropDlg &d) { d.cbStretchSmall->toggle(); }) << 2;
     QTest::newRow("both") << Setup([](PropDlg &d) {
         d.cbAspectRatio->toggle();
@@ -264,11 +265,16 @@ void TestPropDlg::thumbSizes_data()
     QTest::addColumn<bool>("spinsEnabled");
     QTest::addColumn<int>("pulledWidth");
     QTest::addColumn<int>("pulledHeight");
-    QTest::newRow("width only preset") << QVariant(120) << QVariant(0) << QStringLiteral("120x?") << false << 120 << 0;
-    QTest::newRow("preset") << QVariant(64) << QVariant(48) << QStringLiteral("64x48") << false << 64 << 48;
-    QTest::newRow("no ?x? preset") << QVariant(0) << QVariant(0) << QStringLiteral("Custom size") << true << 0 << 0;
-    QTest::newRow("custom") << QVariant(70) << QVariant(33) << QStringLiteral("Custom size") << true << 70 << 33;
-    QTest::newRow("keys missing") << QVariant() << QVariant() << QStringLiteral("120x90") << false << 120 << 90;
+    QTest::newRow("width only preset")
+        << QVariant(120) << QVariant(0) << QStringLiteral("120x?") << false << 120 << 0;
+    QTest::newRow("preset") << QVariant(64) << QVariant(48) << QStringLiteral("64x48") << false
+                            << 64 << 48;
+    QTest::newRow("no ?x? preset")
+        << QVariant(0) << QVariant(0) << QStringLiteral("Custom size") << true << 0 << 0;
+    QTest::newRow("custom") << QVariant(70) << QVariant(33) << QStringLiteral("Custom size") << true
+                            << 70 << 33;
+    QTest::newRow("keys missing") << QVariant() << QVariant() << QStringLiteral("120x90") << false
+                                  << 120 << 90;
 }
 
 void TestPropDlg::thumbSizes()
@@ -308,7 +314,8 @@ void TestPropDlg::imageSizes_data()
     QTest::newRow("zero means first preset") << 0 << 0 << QStringLiteral("960x360") << 960 << 360;
     QTest::newRow("preset") << 800 << 600 << QStringLiteral("800x600") << 800 << 600;
     QTest::newRow("custom") << 700 << 300 << QStringLiteral("Custom size") << 700 << 300;
-    QTest::newRow("too large is capped") << 20000 << 300 << QStringLiteral("Custom size") << 8192 << 300;
+    QTest::newRow("too large is capped")
+        << 20000 << 300 << QStringLiteral("Custom size") << 8192 << 300;
 }
 
 void TestPropDlg::imageSizes()
@@ -341,10 +348,13 @@ void TestPropDlg::folderPublishing_data()
     QTest::addColumn<QString>("index");
     QTest::addColumn<QString>("path"); // empty: the default publish folder
     QTest::addColumn<QString>("page");
-    QTest::newRow("empty fields") << QStringLiteral("") << QStringLiteral("") << QStringLiteral("") << QStringLiteral("index.html");
-    QTest::newRow("trailing slash") << QStringLiteral("/srv/www/show/") << QStringLiteral("show.html") << QStringLiteral("/srv/www/show")
-                                    << QStringLiteral("show.html");
-    QTest::newRow("blanks trimmed") << QStringLiteral("  /srv/a  ") << QStringLiteral(" a.htm ") << QStringLiteral("/srv/a") << QStringLiteral("a.htm");
+    QTest::newRow("empty fields") << QStringLiteral("") << QStringLiteral("") << QStringLiteral("")
+                                  << QStringLiteral("index.html");
+    QTest::newRow("trailing slash")
+        << QStringLiteral("/srv/www/show/") << QStringLiteral("show.html")
+        << QStringLiteral("/srv/www/show") << QStringLiteral("show.html");
+    QTest::newRow("blanks trimmed") << QStringLiteral("  /srv/a  ") << QStringLiteral(" a.htm ")
+                                    << QStringLiteral("/srv/a") << QStringLiteral("a.htm");
 }
 
 void TestPropDlg::folderPublishing()
@@ -361,7 +371,8 @@ void TestPropDlg::folderPublishing()
     apply(*dialog);
     if (path.isEmpty())
         path = QDir::fromNativeSeparators(dialog->defaultPublishFolder());
-    QCOMPARE(m_gallery.getProperty(QStringLiteral("PublishType")).toString(), QStringLiteral("file"));
+    QCOMPARE(
+        m_gallery.getProperty(QStringLiteral("PublishType")).toString(), QStringLiteral("file"));
     QCOMPARE(m_gallery.getProperty(QStringLiteral("PublishPath")).toString(), path);
     QCOMPARE(m_gallery.getProperty(QStringLiteral("PublishIndex")).toString(), page);
     QCOMPARE(m_gallery.getProperty(QStringLiteral("PublishFileName")).toString(),
@@ -386,13 +397,16 @@ void TestPropDlg::recentLists()
         QCOMPARE(finished.count(), 3);
         QCOMPARE(finished.last().first().toInt(), 2);
         QCOMPARE(dialog->edPublishFolder->count(), 2);
-        QCOMPARE(dialog->edPublishFolder->itemText(0), QDir::toNativeSeparators(home + QStringLiteral("/a")));
+        QCOMPARE(dialog->edPublishFolder->itemText(0),
+            QDir::toNativeSeparators(home + QStringLiteral("/a")));
         for (int i = 0; i < 10; ++i)
             publishTo(home + QStringLiteral("/n%1").arg(i));
         QCOMPARE(dialog->edPublishFolder->count(), PropDlg::MaxRecent);
-        QCOMPARE(dialog->edPublishFolder->itemText(0), QDir::toNativeSeparators(home + QStringLiteral("/n9")));
+        QCOMPARE(dialog->edPublishFolder->itemText(0),
+            QDir::toNativeSeparators(home + QStringLiteral("/n9")));
         // "a" was pushed out by the tenth new one; "b" long before.
-        QCOMPARE(dialog->edPublishFolder->itemText(9), QDir::toNativeSeparators(home + QStringLiteral("/n0")));
+        QCOMPARE(dialog->edPublishFolder->itemText(9),
+            QDir::toNativeSeparators(home + QStringLiteral("/n0")));
 
         // WordPress folders differing only in case are one folder.
         dialog->open(&m_gallery, PropDlg::Publish);
@@ -408,7 +422,8 @@ void TestPropDlg::recentLists()
     // Written when the dialog goes, read by the next one.
     auto again = makeDialog();
     QCOMPARE(again->edPublishFolder->count(), PropDlg::MaxRecent);
-    QCOMPARE(again->edPublishFolder->itemText(0), QDir::toNativeSeparators(home + QStringLiteral("/n9")));
+    QCOMPARE(again->edPublishFolder->itemText(0),
+        QDir::toNativeSeparators(home + QStringLiteral("/n9")));
     QCOMPARE(again->cbWordpress->itemText(0), home + QStringLiteral("/Plugins"));
 }
 
@@ -424,7 +439,8 @@ void TestPropDlg::wordpressSuffixRoundTrip()
     QVERIFY(!dialog->spbSliderID->isEnabled());
     QVERIFY(!dialog->cbOpenAfterPublish->isEnabled());
     apply(*dialog);
-    QCOMPARE(m_gallery.getProperty(QStringLiteral("GallerySuffix")).toString(), QStringLiteral("%ID%"));
+    QCOMPARE(
+        m_gallery.getProperty(QStringLiteral("GallerySuffix")).toString(), QStringLiteral("%ID%"));
     QCOMPARE(m_gallery.getProperty(QStringLiteral("PublishPath")).toString(), m_dir->path());
 }
 
@@ -548,13 +564,12 @@ void TestPropDlg::badEntriesAreMarkedAndNotStored_data()
                d.edPageColor->setText(QStringLiteral("#abcdef"));
                d.pageColorChanged();
            });
-    QTest::newRow("sound file not audio")
-        << Setup([](PropDlg &d) {
-               d.cbSound->setChecked(true);
-               d.edSoundFileName->setText(QCoreApplication::applicationFilePath());
-           })
-        << QStringLiteral("edSoundFileName") << QStringLiteral("SoundFileName") << 0
-        << Setup([](PropDlg &d) { d.edSoundFileName->clear(); });
+    QTest::newRow("sound file not audio") << Setup([](PropDlg &d) {
+        d.cbSound->setChecked(true);
+        d.edSoundFileName->setText(QCoreApplication::applicationFilePath());
+    }) << QStringLiteral("edSoundFileName")
+                                          << QStringLiteral("SoundFileName") << 0
+                                          << Setup([](PropDlg &d) { d.edSoundFileName->clear(); });
 }
 
 void TestPropDlg::badEntriesAreMarkedAndNotStored()
@@ -623,7 +638,8 @@ void TestPropDlg::sharingServiceMethod()
     QVERIFY(!dialog->isVisible());
     QCOMPARE(QSettings().value(QStringLiteral("ShareService")).toString(),
         QStringLiteral("http://127.0.0.1:8750"));
-    QCOMPARE(m_gallery.getProperty(QStringLiteral("PublishType")).toString(), QStringLiteral("facebook"));
+    QCOMPARE(m_gallery.getProperty(QStringLiteral("PublishType")).toString(),
+        QStringLiteral("facebook"));
     dialog->open(&m_gallery, PropDlg::Publish);
     QCOMPARE(dialog->edShareService->text(), QStringLiteral("http://127.0.0.1:8750"));
 }
@@ -683,7 +699,8 @@ void TestPropDlg::windowPublishesToChosenFolder()
     QVERIFY(QFileInfo(target + QStringLiteral("/show.html")).size() > 100);
     const QByteArray page = fileBytes(target + QStringLiteral("/show.html"));
     QVERIFY(page.contains("show_files/") || page.contains("<img"));
-    QCOMPARE(m_opened, QList<QUrl> { QUrl::fromLocalFile(target + QStringLiteral("/howto-show.html")) });
+    QCOMPARE(
+        m_opened, QList<QUrl> { QUrl::fromLocalFile(target + QStringLiteral("/howto-show.html")) });
     QCOMPARE(window->gallery()->getProperty(QStringLiteral("PublishPath")).toString(), target);
     // The same dialog comes back on the next use, with the folder at the top of its list.
     window->actProp->trigger();

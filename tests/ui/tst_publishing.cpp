@@ -15,8 +15,8 @@
 
 #include <QAction>
 #include <QDesktopServices>
-#include <QScopeGuard>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QStackedWidget>
 #include <QStandardPaths>

@@ -81,7 +81,8 @@ QLabelEx *makeColourBox(QWidget *parent, const QString &name, const QString &acc
     return box;
 }
 
-template <typename T> T *named(T *widget, const char *name)
+template <typename T>
+T *named(T *widget, const char *name)
 {
     widget->setObjectName(QLatin1String(name));
     return widget;
@@ -234,14 +235,14 @@ PropDlg::PropDlg(QWidget *parent)
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    btnPublish = named(new QPushButton(QIcon(QStringLiteral(":/toolbar/publish.svg")),
-                           tr("Publish"), this),
+    btnPublish = named(
+        new QPushButton(QIcon(QStringLiteral(":/toolbar/publish.svg")), tr("Publish"), this),
         "btnPublish");
     btnPublish->setIconSize(QSize(24, 24));
     btnPublish->setDefault(true);
-    btnClose = named(
-        new QPushButton(QIcon(QStringLiteral(":/toolbar/save.svg")), tr("Apply"), this),
-        "btnClose");
+    btnClose
+        = named(new QPushButton(QIcon(QStringLiteral(":/toolbar/save.svg")), tr("Apply"), this),
+            "btnClose");
     btnClose->setIconSize(QSize(24, 24));
     buttons->addWidget(btnPublish);
     buttons->addWidget(btnClose);
@@ -257,17 +258,15 @@ PropDlg::PropDlg(QWidget *parent)
         action->setCheckable(true);
         group->addAction(action);
         toolBar->addAction(action);
-        connect(action, &QAction::triggered, this, [this, page] {
-            stackedWidget->setCurrentIndex(page);
-        });
+        connect(action, &QAction::triggered, this,
+            [this, page] { stackedWidget->setCurrentIndex(page); });
     };
     addPage(actGeneral, "actGeneral", ":/toolbar/info.svg", 0);
     addPage(actImages, "actImages", ":/toolbar/skins.svg", 1);
     addPage(actPublish, "actPublish", ":/toolbar/publish.svg", 2);
 
-    m_defaultFolder
-        = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + QDir::separator()
-        + appName();
+    m_defaultFolder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
+        + QDir::separator() + appName();
     edPublishFolder->setEditText(QDir::toNativeSeparators(m_defaultFolder));
     cbWordpress->setEditText(QDir::toNativeSeparators(m_defaultFolder));
 
@@ -301,15 +300,13 @@ void PropDlg::buildGeneralPage(QWidget *page)
     cbUseCaptions = named(new QCheckBox(tr("Show descriptions"), page), "cbUseCaptions");
     for (QCheckBox *box : { cbFullWidth, cbShowHover, cbUseControls, cbPausePlay, cbUseCaptions })
         behaviour->addWidget(box);
-    grDescriptionPos
-        = named(new QGroupBox(tr("Description position"), page), "grDescriptionPos");
+    grDescriptionPos = named(new QGroupBox(tr("Description position"), page), "grDescriptionPos");
     auto *positions = new QGridLayout(grDescriptionPos);
     rbTopLeft = named(new QRadioButton(tr("Top left"), grDescriptionPos), "rbTopLeft");
     rbTopRight = named(new QRadioButton(tr("Top right"), grDescriptionPos), "rbTopRight");
     rbCenter = named(new QRadioButton(tr("Centre"), grDescriptionPos), "rbCenter");
     rbBottomLeft = named(new QRadioButton(tr("Bottom left"), grDescriptionPos), "rbBottomLeft");
-    rbBottomRight
-        = named(new QRadioButton(tr("Bottom right"), grDescriptionPos), "rbBottomRight");
+    rbBottomRight = named(new QRadioButton(tr("Bottom right"), grDescriptionPos), "rbBottomRight");
     positions->addWidget(rbTopLeft, 0, 0);
     positions->addWidget(rbTopRight, 0, 2);
     positions->addWidget(rbCenter, 1, 1);
@@ -345,8 +342,7 @@ void PropDlg::buildGeneralPage(QWidget *page)
     edThumbWidth = named(new QSpinBox(gbSize), "edThumbWidth");
     edThumbHeight = named(new QSpinBox(gbSize), "edThumbHeight");
     for (QSpinBox *box : { edThumbWidth, edThumbHeight })
-        box->setToolTip(
-            tr("0 - value will be calculated automatically according to aspect ratio"));
+        box->setToolTip(tr("0 - value will be calculated automatically according to aspect ratio"));
     edThumbWidth->setRange(0, 150);
     edThumbWidth->setSingleStep(5);
     edThumbWidth->setAccessibleName(tr("Thumbnail width"));
@@ -415,19 +411,19 @@ void PropDlg::buildGeneralPage(QWidget *page)
     layout->addLayout(sound, 1, 0, 1, 2);
 
     auto *options = new QGridLayout;
-    cbRelative = named(
-        new QCheckBox(tr("Use relative paths to image in project"), page), "cbRelative");
-    cbIESupport = named(
-        new QCheckBox(tr("IE6-8 fallback (adds 4KB of Javascript)"), page), "cbIESupport");
+    cbRelative
+        = named(new QCheckBox(tr("Use relative paths to image in project"), page), "cbRelative");
+    cbIESupport
+        = named(new QCheckBox(tr("IE6-8 fallback (adds 4KB of Javascript)"), page), "cbIESupport");
     cbTouch = named(
         new QCheckBox(tr("Touch/swipe support (adds 2KB of Javascript) "), page), "cbTouch");
-    cbResponsive = named(
-        new QCheckBox(tr("Responsive pictures for phones and HiDPI screens"), page),
-        "cbResponsive");
+    cbResponsive
+        = named(new QCheckBox(tr("Responsive pictures for phones and HiDPI screens"), page),
+            "cbResponsive");
     cbResponsive->setToolTip(
         tr("Also writes smaller, double-size and WebP copies of every slide picture"));
-    cbFontImport = named(
-        new QCheckBox(tr("Load the caption font from its web host"), page), "cbFontImport");
+    cbFontImport
+        = named(new QCheckBox(tr("Load the caption font from its web host"), page), "cbFontImport");
     cbFontImport->setToolTip(tr("Unchecked, the slider carries the caption font itself"));
     options->addWidget(cbRelative, 0, 0);
     options->addWidget(cbResponsive, 0, 1);
@@ -464,9 +460,8 @@ void PropDlg::buildImagesPage(QWidget *page)
     auto *wmk = new QGridLayout(gbWatermark);
     cbWmk = named(new QCheckBox(tr("Watermark"), gbWatermark), "cbWmk");
     lblWmkText = named(new QLabel(tr("Text"), gbWatermark), "lblWmkText");
-    edWmk = named(new QLineEdit(QStringLiteral("https://%1/").arg(organisationName()),
-                      gbWatermark),
-        "edWmk");
+    edWmk = named(
+        new QLineEdit(QStringLiteral("https://%1/").arg(organisationName()), gbWatermark), "edWmk");
     lblWmkImage = named(new QLabel(tr("Image"), gbWatermark), "lblWmkImage");
     edWmkImage = named(new QLineEdit(gbWatermark), "edWmkImage");
     edWmkImage->setReadOnly(true);
@@ -623,15 +618,16 @@ void PropDlg::buildPublishPage(QWidget *page)
         ++row;
     };
     const auto browse = [&](const char *name) {
-        auto *button = named(new QPushButton(QIcon(QStringLiteral(":/toolbar/open.svg")),
-                                 tr("Browse..."), inner),
+        auto *button = named(
+            new QPushButton(QIcon(QStringLiteral(":/toolbar/open.svg")), tr("Browse..."), inner),
             name);
         return button;
     };
 
     grid->addWidget(named(new QLabel(tr("Publishing method:"), inner), "label_4"), row++, 0, 1, 3);
 
-    rbPublishToFolder = named(new QRadioButton(tr("Publish to folder:"), inner), "rbPublishToFolder");
+    rbPublishToFolder
+        = named(new QRadioButton(tr("Publish to folder:"), inner), "rbPublishToFolder");
     rbPublishToFolder->setChecked(true);
     lblHelpFolder = helpLabel(inner, "lblHelpFolder", QStringLiteral("publishfolder"));
     auto *index = new QHBoxLayout;
@@ -847,8 +843,8 @@ void PropDlg::wireEnabling()
         if (!m_pushing)
             problem();
     };
-    for (QLineEdit *edit :
-        { edIndexName, edImageColor, edTemplateColor, edPageColor, edSoundFileName, edShareService })
+    for (QLineEdit *edit : { edIndexName, edImageColor, edTemplateColor, edPageColor,
+             edSoundFileName, edShareService })
         connect(edit, &QLineEdit::textChanged, this, recheck);
     connect(cbPageInsert, &QComboBox::editTextChanged, this, recheck);
     for (QAbstractButton *button : std::initializer_list<QAbstractButton *> { cbImageColor,
@@ -1030,7 +1026,8 @@ QString PropDlg::problem(QWidget **field)
     check(edTemplateColor, reason);
 
     reason.clear();
-    if (!cbPageColorDefault->isChecked() && !colorFromString(edPageColor->text().trimmed()).isValid())
+    if (!cbPageColorDefault->isChecked()
+        && !colorFromString(edPageColor->text().trimmed()).isValid())
         reason = colourReason;
     check(edPageColor, reason);
 
@@ -1084,8 +1081,8 @@ bool PropDlg::getProjSettings()
     put("showHover", cbShowHover->isChecked());
     put("fullWidth", cbFullWidth->isChecked() ? 1 : 0);
     const QList<QPair<QRadioButton *, const char *>> positions { { rbTopRight, "topRight" },
-        { rbTopLeft, "topLeft" }, { rbBottomRight, "bottomRight" },
-        { rbBottomLeft, "bottomLeft" }, { rbCenter, "center" } };
+        { rbTopLeft, "topLeft" }, { rbBottomRight, "bottomRight" }, { rbBottomLeft, "bottomLeft" },
+        { rbCenter, "center" } };
     for (const auto &position : positions) {
         if (position.first->isChecked()) {
             put("descriptionPos", QString::fromLatin1(position.second));
@@ -1241,9 +1238,8 @@ void PropDlg::setProjSettings()
     if (!m_project)
         return;
     m_pushing = true;
-    const auto value = [this](const char *key) {
-        return m_project->getProperty(QString::fromLatin1(key));
-    };
+    const auto value
+        = [this](const char *key) { return m_project->getProperty(QString::fromLatin1(key)); };
     const auto has = [this](const char *key) {
         return m_project->settings().contains(QString::fromLatin1(key));
     };
@@ -1256,11 +1252,10 @@ void PropDlg::setProjSettings()
     cbIESupport->setChecked(value("ieSupport").toBool());
     cbTouch->setChecked(value("enableTouch").toBool());
     // Projects from before these options get what the export does without them.
-    cbResponsive->setChecked(has("ResponsiveImages") ? PublishType::flag(value("ResponsiveImages"))
-                                                     : true);
+    cbResponsive->setChecked(
+        has("ResponsiveImages") ? PublishType::flag(value("ResponsiveImages")) : true);
     cbFontImport->setChecked(PublishType::flag(value("FontImport")));
-    gbNav->setChecked(
-        value("ShowBullets").toInt() == 1 ? true : value("Thumbnails").toBool());
+    gbNav->setChecked(value("ShowBullets").toInt() == 1 ? true : value("Thumbnails").toBool());
     cbTooltips->setChecked(value("ShowTooltips").toBool());
     cbBullPosition->setCurrentIndex(value("TooltipPos").toString() == QLatin1String("bottom"));
     cbShowHover->setChecked(value("showHover").toBool());
@@ -1268,8 +1263,8 @@ void PropDlg::setProjSettings()
     const QString position = value("descriptionPos").toString();
     // Radios of one group: clearing the checked one needs the group's exclusivity off.
     const QList<QPair<QRadioButton *, const char *>> positions { { rbTopRight, "topRight" },
-        { rbTopLeft, "topLeft" }, { rbBottomRight, "bottomRight" },
-        { rbBottomLeft, "bottomLeft" }, { rbCenter, "center" } };
+        { rbTopLeft, "topLeft" }, { rbBottomRight, "bottomRight" }, { rbBottomLeft, "bottomLeft" },
+        { rbCenter, "center" } };
     for (const auto &p : positions)
         p.first->setAutoExclusive(false);
     for (const auto &p : positions)
@@ -1284,8 +1279,8 @@ void PropDlg::setProjSettings()
             break;
         }
     }
-    const int font
-        = cbFont->findText(value("TemplateFont").toString(), Qt::MatchExactly | Qt::MatchCaseSensitive);
+    const int font = cbFont->findText(
+        value("TemplateFont").toString(), Qt::MatchExactly | Qt::MatchCaseSensitive);
     if (font >= 0)
         cbFont->setCurrentIndex(font);
 
@@ -1330,13 +1325,11 @@ void PropDlg::setProjSettings()
     edWmkImage->setText(value("WatermarkImage").toString());
 
     if (has("ThumbWidth") && has("ThumbHeight")) {
-        const auto side = [](int v) {
-            return v == 0 ? QStringLiteral("?") : QString::number(v);
-        };
+        const auto side = [](int v) { return v == 0 ? QStringLiteral("?") : QString::number(v); };
         const int tw = value("ThumbWidth").toInt();
         const int th = value("ThumbHeight").toInt();
-        const int index = cbThumbRes->findText(side(tw) + QLatin1Char('x') + side(th),
-            Qt::MatchFixedString);
+        const int index
+            = cbThumbRes->findText(side(tw) + QLatin1Char('x') + side(th), Qt::MatchFixedString);
         if (index >= 0 && index < cbThumbRes->count() - 1) {
             cbThumbRes->setCurrentIndex(index);
         } else {
@@ -1463,8 +1456,7 @@ void PropDlg::showPreview()
 
 void PropDlg::selectImageColor()
 {
-    const QColor colour
-        = m_colourChooser(this, lblImageColor->palette().color(QPalette::Window));
+    const QColor colour = m_colourChooser(this, lblImageColor->palette().color(QPalette::Window));
     if (!colour.isValid())
         return;
     setColor(lblImageColor, colour);
@@ -1610,8 +1602,8 @@ void PropDlg::publishGallery()
         showError(reason, page, field);
         return;
     }
-    const QString type = m_project ? m_project->getProperty(QStringLiteral("PublishType")).toString()
-                                   : QString();
+    const QString type
+        = m_project ? m_project->getProperty(QStringLiteral("PublishType")).toString() : QString();
     const bool needsFolder = type == QLatin1String("file") || type == QLatin1String("joomla")
         || type == QLatin1String("wordpress");
     if (needsFolder && m_project->getProperty(QStringLiteral("PublishPath")).toString().isEmpty()) {
