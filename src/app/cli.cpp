@@ -12,6 +12,7 @@
 #include "net/fingerprint.h"
 #include "targets/ftplocation.h"
 #include "targets/ftptarget.h"
+#include "targets/standardtargets.h"
 
 #include <QApplication>
 #include <QDir>
@@ -614,7 +615,7 @@ int commandExport(const QStringList &args)
     if (gallery.images().count() == 0)
         return usageError(QStringLiteral("the project has no pictures"));
 
-    GalleryExport run;
+    GalleryExport run(StandardTargets::instance());
     if (shared) {
         if (const int status = share.createSlider(gallery))
             return status;

@@ -4,6 +4,7 @@
 #include "export/galleryexport.h"
 #include "htmleditor/pageeditor.h"
 #include "htmleditor/pageinsertion.h"
+#include "targets/standardtargets.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -226,7 +227,7 @@ int commandInsert(const QStringList &args)
             QDir().rmdir(filesFolder);
     };
 
-    GalleryExport run;
+    GalleryExport run(StandardTargets::instance());
     run.setSettingOverrides(settings);
     struct sigaction action = {};
     action.sa_handler = onInterrupt;

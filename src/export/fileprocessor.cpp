@@ -59,7 +59,7 @@ FileProcessor::FileProcessor(Run run)
 
 QString FileProcessor::parameter(const char *key) const
 {
-    return m_run.parameters ? m_run.parameters->value(QLatin1String(key)).toString() : QString();
+    return m_run.parameters.value(QLatin1String(key)).toString();
 }
 
 QString FileProcessor::defaultDestination(const QString &src, const QString &publishIndex)
@@ -109,8 +109,7 @@ QList<DestFile> FileProcessor::buildOutputList(const QScriptValue &files)
         if (dest.isEmpty())
             dest = defaultDestination(src, parameter("PublishIndex"));
         substituteVars(m_run.pathTable, dest);
-        if (m_run.destinations)
-            m_run.destinations->insert(fileNameOf(src), dest);
+        m_run.destinations.insert(fileNameOf(src), dest);
         DestFile file;
         file.destination = dest;
         file.sources.append(initSrc(src, element.property(QStringLiteral("filters"))));
@@ -148,8 +147,7 @@ SourceFile FileProcessor::initSrc(const QString &src, const QScriptValue &filter
                 options.isObject() ? options.toVariant().toMap() : QVariantMap()));
         } else if (name == QLatin1String("template")) {
             auto *filter = new TemplateFilter;
-            if (m_run.parameters)
-                filter->setVars(*m_run.parameters);
+            filter->setVars(m_run.parameters);
             source.filter.reset(filter);
         } else if (name == QLatin1String("subset")) {
             const QScriptValue text
@@ -173,19 +171,16 @@ SourceFile FileProcessor::initSrc(const QString &src, const QScriptValue &filter
     return source;
 }
 
-bool FileProcessor::processFiles(const QScriptValue &files, double weight)
+bool FileProcessor::processFiles(const QScriptValue &files)
 {
     const QList<DestFile> list = buildOutputList(files);
-    for (const DestFile &file : list) {
+    for (int i = 0; i < list.size(); ++i) {
         if (m_run.cancelled && *m_run.cancelled)
             return true;
-        if (!processFile(file))
+        if (!processFile(list.at(i)))
             return false;
-        if (m_run.progress) {
-            *m_run.progress += weight / list.size();
-            if (m_run.progressed)
-                m_run.progressed(int(std::lround(*m_run.progress)));
-        }
+        if (m_run.progressed)
+            m_run.progressed(double(i + 1) / list.size());
     }
     return true;
 }
@@ -223,9 +218,8 @@ bool FileProcessor::processFile(const DestFile &file)
         return true;
     }
 
-    static const QVariantMap none;
-    const QVariantMap &parameters = m_run.parameters ? *m_run.parameters : none;
-    const QVariantMap &destinations = m_run.destinations ? *m_run.destinations : none;
+    const QVariantMap &parameters = m_run.parameters;
+    const QVariantMap &destinations = m_run.destinations;
     QByteArray bytes;
     const QString suffix = suffixOf(destination);
     if (file.sources.first().filter && file.sources.first().filter->binary()) {

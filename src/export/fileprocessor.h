@@ -37,25 +37,28 @@ public:
         QString templatesRoot; // ends in "/"
         QString outputRoot; // ends in "/"
         QMap<QString, QVariant> pathTable; // enginePath
-        QMap<QString, QVariant> *destinations = nullptr; // filled here
-        QMap<QString, QVariant> *parameters = nullptr;
+        // Destinations known before the run (the fragments'); the run adds every file's.
+        QMap<QString, QVariant> destinations;
+        QMap<QString, QVariant> parameters;
         QString gallerySuffix;
         const std::atomic_bool *cancelled = nullptr;
-        double *progress = nullptr;
         std::function<void(const QString &)> itemStarted;
-        std::function<void(int)> progressed;
+        // The share of this stage's own work done so far, 0 to 1.
+        std::function<void(double)> progressed;
     };
 
     explicit FileProcessor(Run run);
 
-    // Processes the whole array with the given share of the 0..100 progress scale. False after
-    // the first failing file (see errorString()); true when done or cancelled.
-    bool processFiles(const QScriptValue &files, double weight);
+    // Processes the whole array. False after the first failing file (see errorString()); true
+    // when done or cancelled.
+    bool processFiles(const QScriptValue &files);
     // The joined output list for an array, without writing anything.
     QList<DestFile> buildOutputList(const QScriptValue &files);
     SourceFile initSrc(const QString &src, const QScriptValue &filters) const;
     bool processFile(const DestFile &file);
 
+    // Where each source file went, by its file name (filled by buildOutputList).
+    QMap<QString, QVariant> destinations() const { return m_run.destinations; }
     QString errorString() const { return m_errorString; }
 
     // The destination a record gets when it names none.

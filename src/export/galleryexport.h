@@ -1,59 +1,61 @@
 #pragma once
 
-#include "core/filemanager.h"
-#include "export/exportparams.h"
-#include "export/imagerenderer.h"
+#include "core/targetfactory.h"
+#include "export/exportjob.h"
 #include "export/previewpicturecache.h"
 
 #include <QThread>
 #include <QVariantMap>
 
 #include <atomic>
+#include <memory>
 
 class QScriptEngine;
 
 namespace Lumarail {
 
 class Gallery;
-class PackageScript;
 
-// One export of the open project to one destination, run on its own thread: fixes the export
-// parameters and folders, picks the output target for the publish type, runs the package
-// scripts, writes the page, style and module files and renders the pictures. The same object
-// serves the live preview ("preview" runs into a private temporary folder). The project is
-// copied when a run starts; the worker never reads it while the user edits.
+// Runs exports of the open project on its own thread (or on the caller's), one at a time: an
+// ordinary export to the project's destination, or the live preview into a private temporary
+// folder that lives as long as this object. The project is copied when a run starts; the
+// worker never reads it while the user edits. The run itself is an ExportJob; the output
+// targets come from the factory the program hands in.
 class GalleryExport : public QThread
 {
     Q_OBJECT
 
 public:
-    GalleryExport();
+    explicit GalleryExport(std::shared_ptr<const TargetFactory> targets);
     ~GalleryExport() override;
 
     // Starts an ordinary export of any publish type; token and slider id serve the sharing
-    // service only.
+    // service only. A run still going is cancelled and waited for first.
     void publishFacebook(
         const Gallery *gallery, const QString &token = QString(), long sliderId = 0);
+    // Starts a preview run; cancels and waits for a run still going first, so that no run's
+    // copy of the project is replaced under it.
     void publishPreview(const Gallery *gallery, bool renderPictures);
-    // Runs one export on the calling thread (the command line and tests use this).
+    // Runs one ordinary export on the calling thread (the command line and tests use this).
     bool exportNow(const Gallery *gallery);
 
-    bool isFailed() const { return m_failed; }
-    bool isSucceeded() const { return m_succeeded; }
+    bool isFailed() const { return m_result.failed; }
+    bool isSucceeded() const { return m_result.succeeded; }
     bool isCancelled() const { return m_cancel; }
-    QString errorString() const { return m_errorString; }
+    QString errorString() const { return m_result.errorString; }
     // Settings of the last run that were not acceptable and were replaced by their defaults.
     QStringList warnings() const { return m_warnings; }
     QString head() const;
     QString body() const;
-    QVariantMap parameters() const { return m_params; }
-    QString outputRoot() const { return m_outputRoot; }
+    QVariantMap parameters() const { return m_result.params; }
+    QString outputRoot() const { return m_result.outputRoot; }
     QString previewFolder() const { return m_previewFolder; }
-    bool rendersPictures() const { return m_renderPictures; }
+    ExportMode mode() const { return m_job.mode; }
+    bool rendersPictures() const { return m_job.renderPictures; }
     // Slides whose pictures the last run rendered (a preview renders only stale ones).
-    int picturesRendered() const { return m_picturesRendered; }
+    int picturesRendered() const { return m_result.picturesRendered; }
     // The page or package a finished run produced (empty for targets without one).
-    QString mainFile() const { return m_mainFile; }
+    QString mainFile() const { return m_result.mainFile; }
 
     // Settings that replace the project's own for the following runs (the page insertion
     // names the page's folder and the new slider's number this way, without editing the
@@ -81,39 +83,21 @@ protected:
     void run() override;
 
 private:
-    void prepare(const Gallery *gallery);
-    FileManagerPtr createTarget(const QString &publishType, QString &error);
-    bool renderFragments(PackageScript &script);
-    bool addModuleFolders();
-    QString checkInputs() const;
-    QList<SlideVariants> planVariants(QVariantList &imageList) const;
-    void emitProgress(int value);
+    // Cancels and waits for a running export, then fixes the next run's parameters.
+    void prepare(const Gallery *gallery, ExportMode mode);
 
+    std::shared_ptr<const TargetFactory> m_targets;
     QVariantMap m_fonts;
-    QVariantMap m_params;
-    QVariantMap m_pathTable;
-    QVariantMap m_destinations;
     QString m_templatesRoot;
-    QString m_outputRoot;
-    QStringList m_imageNames;
-    QList<SlideVariants> m_variants;
-    ExportSnapshot m_snapshot;
     QVariantMap m_overrides;
-    FileManagerPtr m_target;
-    std::atomic_bool m_cancel { false };
-    double m_progress = 0;
-    QString m_errorString;
-    QString m_gallerySuffix;
-    std::atomic_bool m_failed { false };
-    std::atomic_bool m_succeeded { false };
+    int m_renderThreads = 0;
     QString m_serviceToken;
     long m_serviceSliderId = 0;
     QString m_previewFolder;
-    bool m_renderPictures = false;
     PreviewPictureCache m_pictureCache;
-    int m_picturesRendered = 0;
-    int m_renderThreads = 0;
-    QString m_mainFile;
+    std::atomic_bool m_cancel { false };
+    ExportJob::Params m_job;
+    ExportJob::Result m_result;
     QStringList m_warnings;
 };
 

@@ -526,7 +526,7 @@ private:
 } // namespace
 
 bool ImageRenderer::processImages(const QList<SlideSnapshot> &slides, const QStringList &names,
-    double weight, const QString &imagesDir, const QString &thumbsDir, const QString &tooltipsDir,
+    const QString &imagesDir, const QString &thumbsDir, const QString &tooltipsDir,
     const QList<SlideVariants> &variants)
 {
     FileManager *target = m_run.target;
@@ -609,11 +609,8 @@ bool ImageRenderer::processImages(const QList<SlideSnapshot> &slides, const QStr
                 break;
             }
         }
-        if (m_run.progress) {
-            *m_run.progress += weight / count;
-            if (m_run.progressed)
-                m_run.progressed(int(std::lround(*m_run.progress)));
-        }
+        if (m_run.progressed)
+            m_run.progressed(double(i + 1) / count);
     }
     pipeline.stop = true;
     pool.waitForDone();

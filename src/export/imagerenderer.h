@@ -88,15 +88,15 @@ public:
     {
         FileManager *target = nullptr;
         const std::atomic_bool *cancelled = nullptr;
-        double *progress = nullptr;
         std::function<void(const QString &)> itemStarted;
-        std::function<void(int)> progressed;
+        // The share of this stage's own work done so far, 0 to 1.
+        std::function<void(double)> progressed;
         int threads = 0; // 0: one per processor thread, or LUMARAIL_EXPORT_THREADS
     };
 
     ImageRenderer(Run run, RenderSettings settings);
 
-    bool processImages(const QList<SlideSnapshot> &slides, const QStringList &names, double weight,
+    bool processImages(const QList<SlideSnapshot> &slides, const QStringList &names,
         const QString &imagesDir, const QString &thumbsDir, const QString &tooltipsDir,
         const QList<SlideVariants> &variants = {});
     QString errorString() const { return m_errorString; }

@@ -2,6 +2,7 @@
 #include "export/exportparams.h"
 #include "export/fileprocessor.h"
 #include "export/imagerenderer.h"
+#include "export/publishlayout.h"
 #include "export/replacefilter.h"
 #include "export/resizefilter.h"
 #include "export/templatefilter.h"
@@ -46,6 +47,8 @@ private slots:
     void fullWidthSlideSize();
     void watermarkPosition_data();
     void watermarkPosition();
+    void publishLayout_data();
+    void publishLayout();
 };
 
 void TestExportParams::imageFileNames_data()
@@ -207,7 +210,7 @@ void TestExportParams::filterChoice()
     QScriptEngine engine;
     QVariantMap params;
     FileProcessor::Run run;
-    run.parameters = &params;
+    run.parameters = params;
     FileProcessor processor(run);
     const SourceFile source = processor.initSrc(
         QStringLiteral("x.css"), engine.evaluate(QLatin1Char('(') + filters + QLatin1Char(')')));
@@ -229,10 +232,8 @@ void TestExportParams::joinByDestination()
         "{src:'c\\\\d.css',dest:'/$enginePath$/style.css'},{src:'p.html'},{src:'',dest:'x'},"
         "{src:'e.css',dest:'$enginePath$/style.css'},{src:'f.woff',dest:'$enginePath$/f.woff'}]"));
     QVariantMap params { { QStringLiteral("PublishIndex"), QStringLiteral("page.html") } };
-    QVariantMap destinations;
     FileProcessor::Run run;
-    run.parameters = &params;
-    run.destinations = &destinations;
+    run.parameters = params;
     run.pathTable.insert(QStringLiteral("enginePath"), QStringLiteral("eng"));
     FileProcessor processor(run);
     const QList<DestFile> list = processor.buildOutputList(files);
@@ -246,6 +247,7 @@ void TestExportParams::joinByDestination()
             QStringLiteral("e.css") }));
     QCOMPARE(list.at(1).destination, QStringLiteral("page.html"));
     QCOMPARE(list.at(2).destination, QStringLiteral("eng/f.woff"));
+    const QVariantMap destinations = processor.destinations();
     QCOMPARE(
         destinations.value(QStringLiteral("d.css")).toString(), QStringLiteral("eng/style.css"));
     QCOMPARE(destinations.value(QStringLiteral("p.html")).toString(), QStringLiteral("page.html"));
@@ -317,4 +319,104 @@ void TestExportParams::watermarkPosition()
 }
 
 QTEST_MAIN(TestExportParams)
+void TestExportParams::publishLayout_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<bool>("preview");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("outputRoot");
+    QTest::addColumn<QString>("archiveRoot");
+    QTest::addColumn<QString>("mainFile");
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("engineForHtml");
+    QTest::addColumn<QString>("images");
+    QTest::addColumn<bool>("refused");
+
+    const int folder = int(TargetRequest::Kind::Folder), zip = int(TargetRequest::Kind::Zip),
+              ftp = int(TargetRequest::Kind::Ftp), service = int(TargetRequest::Kind::Service);
+    const QString engine = QStringLiteral("show_files/lumr_engine3");
+    const QString images = QStringLiteral("show_files/lumr_images3");
+    QTest::newRow("file") << "file" << false << "/out" << folder << "/out/"
+                          << ""
+                          << "/out/show.html"
+                          << "3" << engine << engine << images << false;
+    QTest::newRow("file, Windows separators")
+        << "file" << false << "C:\\site\\" << folder << "C:/site/"
+        << ""
+        << "C:/site/show.html"
+        << "3" << engine << engine << images << false;
+    QTest::newRow("file without folder") << "file" << false << " " << folder << " /"
+                                         << ""
+                                         << " /show.html"
+                                         << "3" << engine << engine << images << true;
+    QTest::newRow("page") << "page" << false << "/site" << folder << "/site/"
+                          << ""
+                          << "/site/host.html"
+                          << "3" << engine << engine << images << false;
+    QTest::newRow("ftp") << "ftp" << false << "www/show" << ftp << "/www/show/"
+                         << ""
+                         << ""
+                         << "3" << engine << engine << images << false;
+    QTest::newRow("ftp, login folder") << "ftp" << false << "" << ftp << "/"
+                                       << ""
+                                       << ""
+                                       << "3" << engine << engine << images << false;
+    QTest::newRow("joomla") << "joomla" << false << "/out" << zip
+                            << "/out/mod_lumarail3.zip/mod_lumarail/"
+                            << "/out/mod_lumarail3.zip/"
+                            << "/out/mod_lumarail3.zip"
+                            << "3" << engine << "modules/mod_lumarail3/" + engine << images
+                            << false;
+    QTest::newRow("wordpress") << "wordpress" << false << "/out" << zip << "/out/lumarail.zip/"
+                               << "/out/lumarail.zip/"
+                               << "/out/lumarail.zip"
+                               << "%ID%"
+                               << "lumarail/install"
+                               << "%URL%"
+                               << "lumarail/install/images" << false;
+    QTest::newRow("sharing service") << "facebook" << false << "/ignored" << service << ""
+                                     << ""
+                                     << ""
+                                     << "3" << engine << engine << images << false;
+    QTest::newRow("preview of a WordPress project")
+        << "wordpress" << true << "" << folder << "/tmp/p/"
+        << ""
+        << "/tmp/p/show.html"
+        << "1" << engine << engine << images << false;
+}
+
+void TestExportParams::publishLayout()
+{
+    QFETCH(QString, type);
+    QFETCH(bool, preview);
+    QFETCH(QString, path);
+    QFETCH(int, kind);
+    QFETCH(QString, outputRoot);
+    QFETCH(QString, archiveRoot);
+    QFETCH(QString, mainFile);
+    QFETCH(QString, suffix);
+    QFETCH(QString, engine);
+    QFETCH(QString, engineForHtml);
+    QFETCH(QString, images);
+    QFETCH(bool, refused);
+    const SettingsMap settings { { QStringLiteral("PublishType"), type },
+        { QStringLiteral("PublishPath"), path },
+        { QStringLiteral("PublishIndex"), QStringLiteral("show.html") },
+        { QStringLiteral("PublishFileName"), QStringLiteral("/site/host.html") },
+        { QStringLiteral("GallerySuffix"), QStringLiteral("3") } };
+    const PublishLayout layout = PublishLayout::of(
+        preview ? ExportMode::Preview : ExportMode::Publish, settings, QStringLiteral("/tmp/p/"));
+    QCOMPARE(int(layout.kind), kind);
+    QCOMPARE(layout.outputRoot, outputRoot);
+    QCOMPARE(layout.archiveRoot, archiveRoot);
+    QCOMPARE(layout.mainFile, mainFile);
+    QCOMPARE(layout.suffix, suffix);
+    QCOMPARE(layout.folders.value(QStringLiteral("enginePath")).toString(), engine);
+    QCOMPARE(layout.folders.value(QStringLiteral("enginePathForHTML")).toString(), engineForHtml);
+    QCOMPARE(layout.folders.value(QStringLiteral("imagesPath")).toString(), images);
+    QCOMPARE(!layout.error.isEmpty(), refused);
+}
+
 #include "tst_exportparams.moc"

@@ -1,6 +1,8 @@
 #include "core/gallery.h"
 #include "core/localimage.h"
 #include "export/galleryexport.h"
+#include "targets/localfilemanager.h"
+#include "targets/standardtargets.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -69,6 +71,21 @@ QStringList previewPictures(const QString &page)
     return pictures;
 }
 
+// Hands out local folders and records what the engine asked for; refuses every other kind.
+class RecordingTargets final : public TargetFactory
+{
+public:
+    FileManagerPtr create(const TargetRequest &request, QString *error) const override
+    {
+        requests.append(request);
+        if (request.kind == TargetRequest::Kind::Folder)
+            return FileManagerPtr(new LocalFileManager);
+        *error = QStringLiteral("no such target here");
+        return FileManagerPtr();
+    }
+    mutable QList<TargetRequest> requests;
+};
+
 } // namespace
 
 class TestExportRun : public QObject
@@ -91,6 +108,9 @@ private slots:
     void cancelBeforeStart();
     void emptyOutputFolderRefused();
     void threadedRunMatchesSingle();
+    void modeIsPassedIn();
+    void targetsComeFromTheFactory();
+    void previewWaitsForRunningOne();
 
 private:
     void setUpProject(
@@ -136,7 +156,7 @@ void TestExportRun::fileLayout()
     const QString out = m_dir.filePath(QStringLiteral("out"));
     Gallery g;
     setUpProject(g, out);
-    GalleryExport run;
+    GalleryExport run(StandardTargets::instance());
     run.setTemplatesRoot(kPackage);
     QVERIFY2(run.exportNow(&g), qPrintable(run.errorString()));
     QVERIFY(run.isSucceeded());
@@ -187,7 +207,7 @@ void TestExportRun::progressAndSignals()
 {
     Gallery g;
     setUpProject(g, m_dir.filePath(QStringLiteral("out")));
-    GalleryExport run;
+    GalleryExport run(StandardTargets::instance());
     run.setTemplatesRoot(kPackage);
     QSignalSpy progress(&run, &GalleryExport::exportProgress);
     QSignalSpy steps(&run, &GalleryExport::exportStep);
@@ -212,7 +232,7 @@ void TestExportRun::slidePictures()
     setUpProject(g, out);
     g.setProperty(QStringLiteral("ImageShrink2"), true);
     g.setProperty(QStringLiteral("ImageStretch"), false);
-    GalleryExport run;
+    GalleryExport run(StandardTargets::instance());
     run.setTemplatesRoot(kPackage);
     QVERIFY(run.exportNow(&g));
     const QString images = out + QStringLiteral("/show_files/lumr_images3/");
@@ -238,7 +258,7 @@ void TestExportRun::imagesOffStillLoads()
     Gallery g;
     setUpProject(g, out);
     g.setProperty(QStringLiteral("Images"), false);
-    GalleryExport run;
+    GalleryExport run(StandardTargets::instance());
     run.setTemplatesRoot(kPackage);
     QSignalSpy progress(&run, &GalleryExport::exportProgress);
     QVERIFY(run.exportNow(&g));
@@ -246,7 +266,7 @@ void TestExportRun::imagesOffStillLoads()
     QCOMPARE(progress.last().at(0).toInt(), 100);
 
     QFile::remove(g.images().item(1)->url());
-    GalleryExport again;
+    GalleryExport again(StandardTargets::instance());
     again.setTemplatesRoot(kPackage);
     QVERIFY(!again.exportNow(&g));
     QVERIFY(again.errorString().startsWith(QStringLiteral("Can't load image: ")));
@@ -258,7 +278,7 @@ void TestExportRun::missingPictureFails()
     Gallery g;
     setUpProject(g, out);
     g.images().insert(new LocalImage(m_dir.filePath(QStringLiteral("gone.jpg"))));
-    GalleryExport run;
+    GalleryExport run(StandardTargets::instance());
     run.setTemplatesRoot(kPackage);
     QVERIFY(!run.exportNow(&g));
     QVERIFY(run.isFailed());
@@ -287,7 +307,7 @@ void TestExportRun::scriptErrors()
     const QString out = m_dir.filePath(QStringLiteral("err"));
     Gallery g;
     setUpProject(g, out, skin);
-    GalleryExport run;
+    GalleryExport run(StandardTargets::instance());
     run.setTemplatesRoot(kPackage);
     QVERIFY(!run.exportNow(&g));
     QCOMPARE(run.errorString(), error);
@@ -299,7 +319,7 @@ void TestExportRun::skinWithoutFinalize()
     const QString out = m_dir.filePath(QStringLiteral("nofinal"));
     Gallery g;
     setUpProject(g, out, QStringLiteral("nofinalize"));
-    GalleryExport run;
+    GalleryExport run(StandardTargets::instance());
     run.setTemplatesRoot(kPackage);
     QVERIFY(run.exportNow(&g));
     QVERIFY(!readText(out + QStringLiteral("/show_files/lumr_engine3/style.css"))
@@ -312,7 +332,7 @@ void TestExportRun::wordpressPackage()
     Gallery g;
     setUpProject(g, out);
     g.setProperty(QStringLiteral("PublishType"), QStringLiteral("wordpress"));
-    GalleryExport run;
+    GalleryExport run(StandardTargets::instance());
     run.setTemplatesRoot(kPackage);
     QVERIFY2(run.exportNow(&g), qPrintable(run.errorString()));
     QCOMPARE(run.mainFile(), out + QStringLiteral("/lumarail.zip"));
@@ -349,7 +369,7 @@ void TestExportRun::joomlaPackage()
     // The module's manifest lists every picture folder, so they exist even when left empty.
     g.setProperty(QStringLiteral("ShowTooltips"), false);
     g.setProperty(QStringLiteral("Thumbnails"), false);
-    GalleryExport run;
+    GalleryExport run(StandardTargets::instance());
     run.setTemplatesRoot(kPackage);
     QVERIFY2(run.exportNow(&g), qPrintable(run.errorString()));
     QCOMPARE(run.mainFile(), out + QStringLiteral("/mod_lumarail3.zip"));
@@ -370,7 +390,7 @@ void TestExportRun::previewRun()
 {
     Gallery g;
     setUpProject(g, QString());
-    GalleryExport run;
+    GalleryExport run(StandardTargets::instance());
     run.setTemplatesRoot(kPackage);
     QSignalSpy finished(&run, &QThread::finished);
     run.publishPreview(&g, false);
@@ -395,7 +415,7 @@ void TestExportRun::previewRun()
     for (const QString &picture : shown)
         QVERIFY2(QFileInfo::exists(folder + picture), qPrintable(picture));
     // Each preview exporter has its own folder, removed with it.
-    auto *other = new GalleryExport;
+    auto *other = new GalleryExport(StandardTargets::instance());
     other->setTemplatesRoot(kPackage);
     other->publishPreview(&g, false);
     QVERIFY(other->wait(30000));
@@ -411,7 +431,7 @@ void TestExportRun::cancelBeforeStart()
     const QString out = m_dir.filePath(QStringLiteral("cancel"));
     Gallery g;
     setUpProject(g, out);
-    GalleryExport run;
+    GalleryExport run(StandardTargets::instance());
     run.setTemplatesRoot(kPackage);
     // Cancel as soon as the first step is announced: nothing is written, no error.
     connect(&run, &GalleryExport::exportStep, &run, &GalleryExport::cancel, Qt::DirectConnection);
@@ -426,7 +446,7 @@ void TestExportRun::emptyOutputFolderRefused()
 {
     Gallery g;
     setUpProject(g, QString());
-    GalleryExport run;
+    GalleryExport run(StandardTargets::instance());
     run.setTemplatesRoot(kPackage);
     QVERIFY(!run.exportNow(&g));
     QVERIFY(run.isFailed());
@@ -440,12 +460,12 @@ void TestExportRun::threadedRunMatchesSingle()
     for (int i = 0; i < 6; ++i)
         g.images().insert(new LocalImage(makePicture(m_pics + QStringLiteral("/many"),
             QStringLiteral("p%1.jpg").arg(i), QSize(900 + i * 37, 700))));
-    GalleryExport single;
+    GalleryExport single(StandardTargets::instance());
     single.setTemplatesRoot(kPackage);
     single.setRenderThreads(1);
     QVERIFY(single.exportNow(&g));
     g.setProperty(QStringLiteral("PublishPath"), m_dir.filePath(QStringLiteral("four")));
-    GalleryExport four;
+    GalleryExport four(StandardTargets::instance());
     four.setTemplatesRoot(kPackage);
     four.setRenderThreads(4);
     QVERIFY(four.exportNow(&g));
@@ -462,4 +482,92 @@ void TestExportRun::threadedRunMatchesSingle()
 }
 
 QTEST_MAIN(TestExportRun)
+void TestExportRun::modeIsPassedIn()
+{
+    // One object serves the preview and an ordinary export in turn; each run goes where its
+    // own mode says, whatever the run before it was.
+    const QString out = m_dir.filePath(QStringLiteral("modes"));
+    Gallery g;
+    setUpProject(g, out);
+    GalleryExport run(StandardTargets::instance());
+    run.setTemplatesRoot(kPackage);
+    QSignalSpy finished(&run, &QThread::finished);
+
+    run.publishPreview(&g, false);
+    QVERIFY(finished.wait(30000));
+    QVERIFY2(run.isSucceeded(), qPrintable(run.errorString()));
+    QCOMPARE(run.mode(), ExportMode::Preview);
+    const QString preview = run.previewFolder();
+    QCOMPARE(run.mainFile(), preview + QStringLiteral("show.html"));
+    QVERIFY(!QFileInfo::exists(out));
+
+    QVERIFY2(run.exportNow(&g), qPrintable(run.errorString()));
+    QCOMPARE(run.mode(), ExportMode::Publish);
+    QCOMPARE(run.mainFile(), out + QStringLiteral("/show.html"));
+    QVERIFY(QFileInfo::exists(out + QStringLiteral("/show.html")));
+    QVERIFY(QFileInfo::exists(out + QStringLiteral("/show_files/lumr_images3/photo_1.jpg")));
+    QCOMPARE(
+        run.parameters().value(QStringLiteral("PublishType")).toString(), QStringLiteral("file"));
+
+    QFile::remove(preview + QStringLiteral("show.html"));
+    run.publishPreview(&g, false);
+    QVERIFY(finished.wait(30000));
+    QVERIFY2(run.isSucceeded(), qPrintable(run.errorString()));
+    QCOMPARE(run.mainFile(), preview + QStringLiteral("show.html"));
+    QVERIFY(QFileInfo::exists(preview + QStringLiteral("show.html")));
+    QCOMPARE(run.parameters().value(QStringLiteral("PublishType")).toString(),
+        QStringLiteral("preview"));
+}
+
+void TestExportRun::targetsComeFromTheFactory()
+{
+    const QString out = m_dir.filePath(QStringLiteral("factory"));
+    Gallery g;
+    setUpProject(g, out);
+    auto targets = std::make_shared<RecordingTargets>();
+    GalleryExport run(targets);
+    run.setTemplatesRoot(kPackage);
+    QVERIFY2(run.exportNow(&g), qPrintable(run.errorString()));
+    QCOMPARE(targets->requests.size(), 1);
+    QCOMPARE(targets->requests.first().kind, TargetRequest::Kind::Folder);
+    QVERIFY(QFileInfo::exists(out + QStringLiteral("/show.html")));
+
+    // A target the program cannot make fails the run with its reason, before anything is
+    // written.
+    const QString zipOut = m_dir.filePath(QStringLiteral("factory-zip"));
+    g.setProperty(QStringLiteral("PublishType"), QStringLiteral("wordpress"));
+    g.setProperty(QStringLiteral("PublishPath"), zipOut);
+    QVERIFY(!run.exportNow(&g));
+    QVERIFY(run.isFailed());
+    QCOMPARE(run.errorString(), QStringLiteral("no such target here"));
+    QCOMPARE(targets->requests.size(), 2);
+    QCOMPARE(targets->requests.last().kind, TargetRequest::Kind::Zip);
+    QCOMPARE(targets->requests.last().archiveRoot, zipOut + QStringLiteral("/lumarail.zip/"));
+    QVERIFY(!QFileInfo::exists(zipOut));
+}
+
+void TestExportRun::previewWaitsForRunningOne()
+{
+    // A new preview while one runs: the running one is cancelled and finished before the new
+    // one takes its copy of the project, so the folder ends with the newer project's page.
+    Gallery g;
+    setUpProject(g, QString());
+    for (int i = 0; i < 6; ++i) {
+        auto item = ImageItemPtr(new LocalImage(makePicture(m_pics + QStringLiteral("/big"),
+            QStringLiteral("big%1.jpg").arg(i), QSize(2400, 1600))));
+        g.images().insert(item);
+    }
+    GalleryExport run(StandardTargets::instance());
+    run.setTemplatesRoot(kPackage);
+    QSignalSpy finished(&run, &QThread::finished);
+    run.publishPreview(&g, true);
+    g.setProperty(QStringLiteral("GalleryName"), QStringLiteral("Newer"));
+    run.publishPreview(&g, true);
+    QTRY_VERIFY_WITH_TIMEOUT(finished.count() >= 1 && !run.isRunning(), 60000);
+    QVERIFY2(run.isSucceeded(), qPrintable(run.errorString()));
+    QCOMPARE(
+        run.parameters().value(QStringLiteral("GalleryName")).toString(), QStringLiteral("Newer"));
+    QVERIFY(readText(run.mainFile()).contains(QStringLiteral("Newer")));
+}
+
 #include "tst_exportrun.moc"

@@ -1,6 +1,7 @@
 #include "core/gallery.h"
 #include "core/localimage.h"
 #include "export/galleryexport.h"
+#include "targets/standardtargets.h"
 
 #include <QDir>
 #include <QFile>
@@ -92,7 +93,7 @@ private:
 void TestPreviewCache::init()
 {
     QVERIFY(m_dir.isValid());
-    m_run = std::make_unique<GalleryExport>();
+    m_run = std::make_unique<GalleryExport>(StandardTargets::instance());
     m_run->setTemplatesRoot(kPackage);
 }
 

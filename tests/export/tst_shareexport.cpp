@@ -5,6 +5,7 @@
 #include "export/galleryexport.h"
 #include "net/facebook.h"
 #include "targets/facebookfilemanager.h"
+#include "targets/standardtargets.h"
 
 #include <QImage>
 #include <QSettings>
@@ -109,7 +110,7 @@ void TestShareExport::exportUploadsTheSliderLayout()
     gallery.setProperty(QStringLiteral("PublishPath"), QStringLiteral("/home/somebody/private"));
     gallery.setProperty(QStringLiteral("ShowTooltips"), true);
 
-    GalleryExport run;
+    GalleryExport run(StandardTargets::instance());
     run.publishFacebook(nullptr, QStringLiteral("tok"), 31);
     QVERIFY2(run.exportNow(&gallery), qPrintable(run.errorString()));
     FaceBook::setServiceForProcess(QUrl());
@@ -143,7 +144,7 @@ void TestShareExport::exportWithoutServiceSaysSo()
     gallery.reset();
     ImageImport::addPictures(gallery.images(), { m_dir.filePath(QStringLiteral("red.png")) });
     gallery.setProperty(QStringLiteral("PublishType"), QStringLiteral("facebook"));
-    GalleryExport run;
+    GalleryExport run(StandardTargets::instance());
     run.publishFacebook(nullptr, QStringLiteral("tok"), 31);
     QVERIFY(!run.exportNow(&gallery));
     QCOMPARE(run.errorString(), FaceBook::checkService(QUrl()));

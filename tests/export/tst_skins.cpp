@@ -2,6 +2,7 @@
 #include "core/gallery.h"
 #include "core/localimage.h"
 #include "export/galleryexport.h"
+#include "targets/standardtargets.h"
 
 #include <QDir>
 #include <QFile>
@@ -168,7 +169,7 @@ void TestSkins::styleSheets()
         g.images().insert(item);
     }
 
-    GalleryExport run;
+    GalleryExport run(StandardTargets::instance());
     run.setRenderThreads(1);
     QVERIFY2(run.exportNow(&g), qPrintable(run.errorString()));
 

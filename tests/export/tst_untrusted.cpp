@@ -7,6 +7,7 @@
 #include "core/publishtype.h"
 #include "export/exportparams.h"
 #include "export/galleryexport.h"
+#include "targets/standardtargets.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -180,7 +181,7 @@ void TestUntrusted::hostileValues()
             slide->setUserTarget(value.toString());
         else
             g.setProperty(key, value);
-        GalleryExport run;
+        GalleryExport run(StandardTargets::instance());
         QVERIFY2(run.exportNow(&g), qPrintable(type + QLatin1String(": ") + run.errorString()));
     }
     QProcess scan;
@@ -245,7 +246,7 @@ void TestUntrusted::pathSettingsFallBack()
     Gallery g;
     setUp(g, type);
     g.setProperty(key, value);
-    GalleryExport run;
+    GalleryExport run(StandardTargets::instance());
     QVERIFY2(run.exportNow(&g), qPrintable(run.errorString()));
     QVERIFY(QFileInfo(out() + QLatin1Char('/') + expectedFile).isFile());
     QCOMPARE(readAll(victim), QByteArray("precious"));
@@ -272,7 +273,7 @@ void TestUntrusted::foreignSkinRefused()
         Gallery g;
         setUp(g, QStringLiteral("file"));
         g.setProperty(QStringLiteral("ImageTemplate"), folder);
-        GalleryExport run;
+        GalleryExport run(StandardTargets::instance());
         QVERIFY(!run.exportNow(&g));
         QVERIFY2(run.errorString().contains(QStringLiteral("installed skins")),
             qPrintable(run.errorString()));
@@ -308,7 +309,7 @@ void TestUntrusted::soundFileChecked()
         setUp(g, type);
         g.setProperty(QStringLiteral("SoundEnable"), true);
         g.setProperty(QStringLiteral("SoundFileName"), path);
-        GalleryExport run;
+        GalleryExport run(StandardTargets::instance());
         QVERIFY(!run.exportNow(&g));
         QVERIFY2(run.errorString().contains(path), qPrintable(run.errorString()));
         QVERIFY(!QFileInfo::exists(out()));
@@ -326,7 +327,7 @@ void TestUntrusted::soundNamesAndPermissions()
     setUp(g, QStringLiteral("file"));
     g.setProperty(QStringLiteral("SoundEnable"), true);
     g.setProperty(QStringLiteral("SoundFileName"), sound);
-    GalleryExport run;
+    GalleryExport run(StandardTargets::instance());
     QVERIFY2(run.exportNow(&g), qPrintable(run.errorString()));
     const QString copy = out() + QStringLiteral("/lumarail_files/lumr_engine1/_0.mp3");
     QCOMPARE(readAll(copy), readAll(sound));
@@ -337,7 +338,7 @@ void TestUntrusted::soundNamesAndPermissions()
 
     // Picking the sound an earlier export wrote copies it onto itself: it must survive.
     g.setProperty(QStringLiteral("SoundFileName"), copy);
-    GalleryExport again;
+    GalleryExport again(StandardTargets::instance());
     QVERIFY2(again.exportNow(&g), qPrintable(again.errorString()));
     QCOMPARE(readAll(copy), readAll(sound));
 }
@@ -354,7 +355,7 @@ void TestUntrusted::pageTypeNeverTouchesThePage()
     setUp(g, QStringLiteral("page"));
     g.setProperty(QStringLiteral("PublishIndex"), QStringLiteral("home.html"));
     g.setProperty(QStringLiteral("PublishFileName"), page);
-    GalleryExport run;
+    GalleryExport run(StandardTargets::instance());
     QVERIFY2(run.exportNow(&g), qPrintable(run.errorString()));
     QCOMPARE(readAll(page), original);
     QVERIFY(run.body().contains(QStringLiteral("lumrow1")));
@@ -367,7 +368,7 @@ void TestUntrusted::slideCountCapped()
     setUp(g, QStringLiteral("file"));
     for (int i = 0; i < Gallery::MaxSlides; ++i)
         g.images().insert(new LocalImage(m_picture));
-    GalleryExport run;
+    GalleryExport run(StandardTargets::instance());
     QVERIFY(!run.exportNow(&g));
     QVERIFY2(run.errorString().contains(QString::number(Gallery::MaxSlides)),
         qPrintable(run.errorString()));
@@ -405,7 +406,7 @@ void TestUntrusted::oversizedPictureRefused()
     Gallery g;
     setUp(g, QStringLiteral("file"));
     g.images().insert(new LocalImage(bomb));
-    GalleryExport run;
+    GalleryExport run(StandardTargets::instance());
     QElapsedTimer timer;
     timer.start();
     QVERIFY(!run.exportNow(&g));
@@ -421,7 +422,7 @@ void TestUntrusted::sizesCappedAndNegativeUnset()
     Gallery g;
     setUp(g, QStringLiteral("file"));
     g.setProperty(QStringLiteral("ImageWidth"), -640);
-    GalleryExport run;
+    GalleryExport run(StandardTargets::instance());
     QVERIFY2(run.exportNow(&g), qPrintable(run.errorString()));
     QCOMPARE(run.warnings().size(), 1);
     const QString page = QString::fromUtf8(readAll(out() + QStringLiteral("/lumarail.html")));
@@ -432,7 +433,7 @@ void TestUntrusted::sizesCappedAndNegativeUnset()
     g.setProperty(QStringLiteral("ImageWidth"), 320);
     g.setProperty(QStringLiteral("ImageHeight"), QStringLiteral("900000"));
     g.setProperty(QStringLiteral("ThumbWidth"), -5);
-    GalleryExport capped;
+    GalleryExport capped(StandardTargets::instance());
     QVERIFY2(capped.exportNow(&g), qPrintable(capped.errorString()));
     QCOMPARE(capped.warnings().size(), 2);
     const QString cappedPage = QString::fromUtf8(readAll(out() + QStringLiteral("/lumarail.html")));
@@ -449,7 +450,7 @@ void TestUntrusted::missingPictureNamed()
     auto item = ImageItemPtr(new LocalImage(gone));
     item->setMissing(true);
     g.images().insert(item);
-    GalleryExport run;
+    GalleryExport run(StandardTargets::instance());
     QVERIFY(!run.exportNow(&g));
     QVERIFY2(run.errorString().contains(gone), qPrintable(run.errorString()));
     QVERIFY(!QFileInfo::exists(out()));
@@ -471,7 +472,7 @@ void TestUntrusted::charsetAlwaysUtf8()
     g.setProperty(QStringLiteral("HtmlCharset"), charset);
     const QString name = QStringLiteral("Ωmega – Zürich 東京");
     g.setProperty(QStringLiteral("GalleryName"), name);
-    GalleryExport run;
+    GalleryExport run(StandardTargets::instance());
     QVERIFY2(run.exportNow(&g), qPrintable(run.errorString()));
     const QByteArray bytes = readAll(out() + QStringLiteral("/lumarail.html"));
     QVERIFY(bytes.contains(name.toUtf8()));
@@ -495,7 +496,7 @@ void TestUntrusted::version20SoundKept()
     Gallery g;
     QVERIFY(g.load(project));
     QVERIFY(g.loadMessage().isEmpty());
-    GalleryExport run;
+    GalleryExport run(StandardTargets::instance());
     QVERIFY2(run.exportNow(&g), qPrintable(run.errorString()));
     QCOMPARE(
         readAll(out() + QStringLiteral("/lumarail_files/lumr_engine1/tune.ogg")), readAll(sound));
@@ -508,7 +509,7 @@ void TestUntrusted::failedPackageKeepsPrevious()
     // A good package from an earlier run survives a run that fails half-way.
     Gallery g;
     setUp(g, QStringLiteral("wordpress"));
-    GalleryExport first;
+    GalleryExport first(StandardTargets::instance());
     QVERIFY2(first.exportNow(&g), qPrintable(first.errorString()));
     const QString package = out() + QStringLiteral("/lumarail.zip");
     const QByteArray good = readAll(package);
@@ -517,7 +518,7 @@ void TestUntrusted::failedPackageKeepsPrevious()
     auto broken = ImageItemPtr(new LocalImage(m_dir.filePath(QStringLiteral("broken.jpg"))));
     QVERIFY(writeAll(broken->url(), "not a picture"));
     g.images().insert(broken);
-    GalleryExport second;
+    GalleryExport second(StandardTargets::instance());
     QVERIFY(!second.exportNow(&g));
     QCOMPARE(readAll(package), good);
     QCOMPARE(tree(out()), QStringList { QStringLiteral("lumarail.zip") });
@@ -534,7 +535,7 @@ void TestUntrusted::cancelStopsLongScript()
     Gallery g;
     setUp(g, QStringLiteral("file"));
     g.setProperty(QStringLiteral("ImageTemplate"), root + QStringLiteral("backgnd/loop/"));
-    GalleryExport run;
+    GalleryExport run(StandardTargets::instance());
     run.setTemplatesRoot(root);
     QElapsedTimer timer;
     timer.start();

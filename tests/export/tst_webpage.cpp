@@ -4,6 +4,7 @@
 #include "export/fontsubsetfilter.h"
 #include "export/galleryexport.h"
 #include "export/imagerenderer.h"
+#include "targets/standardtargets.h"
 
 #include <QDir>
 #include <QFile>
@@ -109,7 +110,7 @@ void TestWebPage::setUp(Gallery &g, const QString &out)
 
 bool TestWebPage::exportTo(Gallery &g)
 {
-    GalleryExport run;
+    GalleryExport run(StandardTargets::instance());
     const bool ok = run.exportNow(&g);
     if (!ok)
         qWarning() << run.errorString();

@@ -10,7 +10,7 @@ ALLOWED = {
     "core": {"core"},
     "net": {"net", "core"},
     "targets": {"targets", "core", "net"},
-    "export": {"export", "core", "net", "targets"},
+    "export": {"export", "core"},
     "htmleditor": {"htmleditor", "core", "export"},
     "ui": {"ui", "core", "net", "targets", "export", "htmleditor"},
     "app": {"app", "core", "net", "targets", "export", "htmleditor", "ui"},
@@ -26,9 +26,7 @@ DESKTOP_CLASSES = re.compile(r'\b(QPixmap|QIcon|QDesktopServices)\b')
 DESKTOP_ALLOWED = {("core/imagelistmodel.h", "QPixmap"), ("core/imagelistmodel.cpp", "QPixmap")}
 
 
-def main():
-    src = pathlib.Path(sys.argv[1])
-    links = pathlib.Path(sys.argv[2])
+def faults_in(src, links):
     faults = []
     for layer, allowed in ALLOWED.items():
         folder = src / layer
@@ -60,6 +58,38 @@ def main():
             m = re.match(r"lumarail_(\w+)$", lib)
             if m and m.group(1) in ALLOWED and m.group(1) not in ALLOWED[layer]:
                 faults.append(f"lumarail_{layer} links lumarail_{m.group(1)}")
+    return faults
+
+
+def self_test():
+    """The check must see planted faults: an engine file reaching the targets, and a widget-free
+    layer using an icon."""
+    import tempfile
+    with tempfile.TemporaryDirectory() as tmp:
+        src = pathlib.Path(tmp) / "src"
+        links = pathlib.Path(tmp) / "layers"
+        (src / "export").mkdir(parents=True)
+        (src / "core").mkdir()
+        links.mkdir()
+        (src / "export" / "planted.cpp").write_text('#include "targets/localfilemanager.h"\n')
+        (src / "core" / "planted.cpp").write_text("QIcon icon;\n")
+        (src / "core" / "imagelistmodel.cpp").write_text("QPixmap placeholder;\n")
+        (links / "export.links").write_text("lumarail_core lumarail_targets\n")
+        (links / "core.links").write_text("Qt5::Gui\n")
+        found = faults_in(src, links)
+    expected = ["export includes targets/", "core uses QIcon", "lumarail_export links lumarail_targets"]
+    missing = [e for e in expected if not any(e in f for f in found)]
+    if missing or len(found) != len(expected):
+        print("layering self-test: expected", expected, "found", found)
+        return 1
+    print("layering self-test: planted faults found")
+    return 0
+
+
+def main():
+    if sys.argv[1:] == ["--self-test"]:
+        return self_test()
+    faults = faults_in(pathlib.Path(sys.argv[1]), pathlib.Path(sys.argv[2]))
     for fault in faults:
         print(fault)
     if faults:

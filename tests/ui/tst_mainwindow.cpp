@@ -83,6 +83,7 @@ private slots:
     void saveAs();
     void failedSaveKeepsWork();
     void openFailureShowsReason();
+    void openShowsReplacedSettings();
     void recentList();
     void closeQuery_data();
     void closeQuery();
@@ -383,6 +384,26 @@ void TestMainWindow::openFailureShowsReason()
     QVERIFY(window->context()->currentFile().isEmpty());
     QVERIFY(window->files()->recentFiles().isEmpty());
     QVERIFY(window->windowTitle().endsWith(QStringLiteral("New Slider")));
+}
+
+void TestMainWindow::openShowsReplacedSettings()
+{
+    // A project that names a page the program refuses to write opens with the default name,
+    // and the user is told so.
+    const QString file = m_dir->filePath(QStringLiteral("odd.lumrp"));
+    {
+        ProjectContext writer;
+        writer.reset();
+        writer.gallery()->setProperty(QStringLiteral("PublishIndex"), QStringLiteral(".htaccess"));
+        QVERIFY(writer.save(file));
+    }
+    auto window = makeWindow();
+    QVERIFY(window->loadGallery(file));
+    QCOMPARE(m_prompter.informs.size(), 1);
+    QVERIFY2(m_prompter.informs.first().contains(QStringLiteral("PublishIndex")),
+        qPrintable(m_prompter.informs.first()));
+    QCOMPARE(window->gallery()->getProperty(QStringLiteral("PublishIndex")).toString(),
+        QStringLiteral("lumarail.html"));
 }
 
 void TestMainWindow::recentList()

@@ -4,6 +4,7 @@
 #include "core/imagelistmodel.h"
 #include "export/galleryexport.h"
 #include "net/facebook.h"
+#include "targets/standardtargets.h"
 #include "ui/controllers/sharepublisher.h"
 #include "ui/dialogs/facebookdlg.h"
 #include "ui/prompter.h"
@@ -381,7 +382,7 @@ void TestSharePublisher::windowFlowEndToEnd()
     // The same project exported into a local folder, for comparison.
     gallery.setProperty(QStringLiteral("PublishType"), QStringLiteral("file"));
     gallery.setProperty(QStringLiteral("PublishPath"), work.filePath(QStringLiteral("local")));
-    GalleryExport local;
+    GalleryExport local(StandardTargets::instance());
     QVERIFY2(local.exportNow(&gallery), qPrintable(local.errorString()));
 
     gallery.setProperty(QStringLiteral("PublishType"), QStringLiteral("facebook"));
@@ -390,7 +391,7 @@ void TestSharePublisher::windowFlowEndToEnd()
     publisher.openPage = [&opened](const QUrl &u) { opened << u; };
     ModalAnswers answers;
     QVERIFY(publisher.prepare(gallery, m_token));
-    GalleryExport run;
+    GalleryExport run(StandardTargets::instance());
     QEventLoop loop;
     connect(&run, &QThread::finished, &loop, &QEventLoop::quit);
     run.publishFacebook(&gallery, publisher.token(), publisher.sliderId());

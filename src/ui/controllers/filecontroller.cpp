@@ -67,9 +67,14 @@ bool FileController::loadGallery(const QString &path)
         return false;
     }
     addRecent(path);
+    QStringList notes;
     const QString message = m_context->gallery()->loadMessage();
     if (!message.isEmpty())
-        m_prompter->inform(m_window, message);
+        notes.append(message);
+    // Settings that were refused and replaced: the user should know before publishing.
+    notes += m_context->gallery()->loadWarnings();
+    if (!notes.isEmpty())
+        m_prompter->inform(m_window, notes.join(QLatin1Char('\n')));
     m_thumbnails->replaceQueue(m_context->gallery()->images().items());
     m_settings->lastProjectPath = QFileInfo(path).absolutePath();
     emit projectOpened();

@@ -3,6 +3,7 @@
 #include "core/gallery.h"
 #include "core/imagelistmodel.h"
 #include "export/galleryexport.h"
+#include "targets/standardtargets.h"
 
 #include <QDebug>
 
@@ -11,7 +12,7 @@ namespace Lumarail {
 PreviewController::PreviewController(Gallery *gallery, QObject *parent)
     : QObject(parent)
     , m_gallery(gallery)
-    , m_exporter(std::make_unique<GalleryExport>())
+    , m_exporter(std::make_unique<GalleryExport>(StandardTargets::instance()))
 {
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &PreviewController::startRefresh);

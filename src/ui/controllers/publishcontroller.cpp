@@ -6,6 +6,7 @@
 #include "htmleditor/htmlinserter.h"
 #include "htmleditor/pageeditor.h"
 #include "htmleditor/pageinsertion.h"
+#include "targets/standardtargets.h"
 #include "ui/appsettings.h"
 #include "ui/controllers/sharepublisher.h"
 #include "ui/controllers/thumbnails.h"
@@ -128,7 +129,7 @@ PublishController::Outcome PublishController::run()
         return Outcome::Cancelled;
     }
 
-    GalleryExport engine;
+    GalleryExport engine(StandardTargets::instance());
     engine.setRenderThreads(m_renderThreads);
     if (wizard)
         engine.setSettingOverrides(PageInsertion::exportSettings(pagePath, number));

@@ -1,0 +1,59 @@
+#include "targets/standardtargets.h"
+
+#include "net/facebook.h"
+#include "targets/facebookfilemanager.h"
+#include "targets/ftplocation.h"
+#include "targets/ftptarget.h"
+#include "targets/localfilemanager.h"
+#include "targets/zipfilemanager.h"
+
+#include <QCoreApplication>
+
+namespace Lumarail {
+
+FileManagerPtr StandardTargets::create(const TargetRequest &request, QString *error) const
+{
+    switch (request.kind) {
+    case TargetRequest::Kind::Folder:
+        return FileManagerPtr(new LocalFileManager);
+    case TargetRequest::Kind::Zip:
+        return FileManagerPtr(new ZipFileManager(request.archiveRoot));
+    case TargetRequest::Kind::Ftp: {
+        QUrl url = request.server;
+        if (!url.isValid() || url.host().isEmpty()) {
+            if (error)
+                *error = QCoreApplication::translate(
+                    "Lumarail::GalleryExport", "Choose an FTP location to publish the slider to.");
+            return FileManagerPtr();
+        }
+        // Passwords are stored enciphered; the client needs the plain one.
+        const QString stored = url.password(QUrl::FullyDecoded);
+        if (!stored.isEmpty())
+            url.setPassword(decrypt(stored), QUrl::DecodedMode);
+        // A cancel must also end a wait for the server, not only the loop between files.
+        return createFtpTarget(url, request.cancelled);
+    }
+    case TargetRequest::Kind::Service: {
+        const QUrl service = FaceBook::configuredService();
+        const QString problem = FaceBook::checkService(service);
+        if (!problem.isEmpty()) {
+            if (error)
+                *error = problem;
+            return FileManagerPtr();
+        }
+        auto *client = new FaceBook(request.serviceToken, service);
+        FileManagerPtr target(new FacebookFileManager(client, request.serviceSliderId));
+        client->setParent(target.data());
+        return target;
+    }
+    }
+    return FileManagerPtr();
+}
+
+std::shared_ptr<const TargetFactory> StandardTargets::instance()
+{
+    static const auto shared = std::make_shared<const StandardTargets>();
+    return shared;
+}
+
+} // namespace Lumarail
