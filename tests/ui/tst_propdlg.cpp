@@ -4,6 +4,7 @@
 #include "targets/ftplocation.h"
 #include "ui/controllers/publishcontroller.h"
 #include "ui/dialogs/propdlg.h"
+#include "ui/ftpmanager.h"
 #include "ui/mainwindow.h"
 #include "ui/projectcontext.h"
 #include "windowfixture.h"
@@ -26,6 +27,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QUndoStack>
 
 #include <functional>
@@ -80,6 +82,8 @@ private slots:
     void sharingServiceMethod();
     void hiddenMethodsKept_data();
     void hiddenMethodsKept();
+    void publishWithoutSkinStaysOpen();
+    void ftpManagerEditsTheLocationList();
 
     void windowPublishesToChosenFolder();
     void windowPublishesToFtpLocation();
@@ -676,6 +680,58 @@ void TestPropDlg::hiddenMethodsKept()
     }
 }
 
+void TestPropDlg::publishWithoutSkinStaysOpen()
+{
+    auto dialog = makeDialog();
+    m_gallery.setProperty(QStringLiteral("PublishPath"), m_dir->path());
+    dialog->open(&m_gallery, PropDlg::Publish);
+    QSignalSpy finished(dialog.get(), &QDialog::finished);
+    // No skin to choose from: the pull removes the skin keys.
+    dialog->lvImageTmpl->clear();
+    dialog->btnPublish->click();
+    QCOMPARE(finished.count(), 0);
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(m_prompter.informs, QStringList { QStringLiteral("Select template for images") });
+    QCOMPARE(dialog->stackedWidget->currentIndex(), 1);
+    QCOMPARE(dialog->focusWidget(), dialog->lvImageTmpl);
+    QVERIFY(!m_gallery.settings().contains(QStringLiteral("ImageTemplate")));
+}
+
+void TestPropDlg::ftpManagerEditsTheLocationList()
+{
+    FtpLocation saved;
+    saved.name = QStringLiteral("Old");
+    saved.url.setHost(QStringLiteral("old.example.org"));
+    {
+        QSettings settings;
+        writeFtpLocations(settings, { saved });
+    }
+    {
+        auto dialog = makeDialog();
+        dialog->open(&m_gallery, PropDlg::Publish);
+        QCOMPARE(dialog->cbFtp->count(), 1);
+        // The manager runs modally; the location is added while it is up.
+        QTimer::singleShot(0, dialog.get(), [&dialog] {
+            FtpLocation added;
+            added.name = QStringLiteral("New");
+            added.url.setHost(QStringLiteral("new.example.org"));
+            dialog->ftpLocations().append(added);
+            dialog->ftpManager()->reject();
+        });
+        dialog->btnFtpManager->setEnabled(true);
+        dialog->btnFtpManager->click();
+        QCOMPARE(dialog->cbFtp->count(), 2);
+        QCOMPARE(dialog->cbFtp->itemText(1), QStringLiteral("New"));
+        QCOMPARE(dialog->ftpManager()->parent(), dialog.get());
+        QCOMPARE(dialog->ftpManager()->locations(), &dialog->ftpLocations());
+        QTest::keyClick(dialog.get(), Qt::Key_Escape);
+    }
+    QSettings settings;
+    const FtpLocationList stored = readFtpLocations(settings);
+    QCOMPARE(stored.size(), 2);
+    QCOMPARE(stored.at(1).url.host(), QStringLiteral("new.example.org"));
+}
+
 void TestPropDlg::windowPublishesToChosenFolder()
 {
     auto window = makeWindow(2);
@@ -703,7 +759,12 @@ void TestPropDlg::windowPublishesToChosenFolder()
         m_opened, QList<QUrl> { QUrl::fromLocalFile(target + QStringLiteral("/howto-show.html")) });
     QCOMPARE(window->gallery()->getProperty(QStringLiteral("PublishPath")).toString(), target);
     // The same dialog comes back on the next use, with the folder at the top of its list.
-    window->actProp->trigger();
+    // "Advanced" below the style panel opens it as properties.
+    auto *advanced = window->findChild<QPushButton *>(QStringLiteral("btProperties"));
+    QVERIFY(advanced && advanced->isEnabled());
+    QVERIFY(!advanced->toolTip().contains(QStringLiteral("not available")));
+    advanced->click();
+    QVERIFY(dialog->isVisible());
     QCOMPARE(window->propDlg(), dialog);
     QCOMPARE(dialog->stackedWidget->currentIndex(), 0);
     QCOMPARE(dialog->edPublishFolder->itemText(0), QDir::toNativeSeparators(target));
