@@ -1,6 +1,8 @@
 #include "../net/fakeftpserver.h"
+#include "../targets/ftpservers.h"
 #include "core/appinfo.h"
 #include "core/gallery.h"
+#include "net/fingerprint.h"
 #include "targets/ftplocation.h"
 #include "ui/controllers/publishcontroller.h"
 #include "ui/dialogs/propdlg.h"
@@ -87,6 +89,7 @@ private slots:
 
     void windowPublishesToChosenFolder();
     void windowPublishesToFtpLocation();
+    void windowPublishesToFtpsLocation();
     void windowApplyIsOneUndoStep();
     void renderPages();
 
@@ -801,6 +804,42 @@ void TestPropDlg::windowPublishesToFtpLocation()
     const QString index = QStringLiteral("/www/show/")
         + gallery->getProperty(QStringLiteral("PublishIndex")).toString();
     QVERIFY2(server.files.contains(index), qPrintable(server.files.keys().join(QLatin1Char(' '))));
+}
+
+void TestPropDlg::windowPublishesToFtpsLocation()
+{
+    TestCertificate certificate;
+    const QString made = certificate.make();
+    QVERIFY2(made.isEmpty(), qPrintable(made));
+    PyFtpServer server;
+    const QString why = server.start(QStringLiteral("me"), QStringLiteral("pw"), 300, &certificate);
+    QVERIFY2(why.isEmpty(), qPrintable(why));
+    FtpLocation location;
+    location.name = QStringLiteral("Encrypted");
+    location.method = FtpMethod::Tls;
+    // Confirmed earlier in the location manager.
+    location.fingerprint = formatFingerprint(certificate.digest());
+    location.url.setHost(QStringLiteral("127.0.0.1"));
+    location.url.setPort(server.port());
+    location.url.setUserName(QStringLiteral("me"));
+    location.url.setPassword(encrypt(QStringLiteral("pw")));
+    {
+        QSettings settings;
+        writeFtpLocations(settings, { location });
+    }
+    auto window = makeWindow(2);
+    window->actPublish->trigger();
+    PropDlg *dialog = window->propDlg();
+    dialog->rbPublishToFtp->setChecked(true);
+    dialog->cbFtp->setCurrentIndex(0);
+    dialog->edFtpFolder->setText(QStringLiteral("/site"));
+    dialog->btnPublish->click();
+    QVERIFY2(m_prompter.informs.isEmpty(), qPrintable(m_prompter.informs.join(QLatin1Char('\n'))));
+    const QUrl stored = window->gallery()->getProperty(QStringLiteral("FtpServer")).toUrl();
+    QCOMPARE(stored.scheme(), QStringLiteral("ftps"));
+    const QString index = server.root() + QStringLiteral("/site/")
+        + window->gallery()->getProperty(QStringLiteral("PublishIndex")).toString();
+    QVERIFY2(QFileInfo(index).size() > 100, qPrintable(index));
 }
 
 void TestPropDlg::windowApplyIsOneUndoStep()
