@@ -2,6 +2,8 @@
 #include "../targets/ftpservers.h"
 #include "core/appinfo.h"
 #include "core/gallery.h"
+#include "htmleditor/htmlinserter.h"
+#include "htmleditor/pageeditor.h"
 #include "net/fingerprint.h"
 #include "targets/ftplocation.h"
 #include "ui/controllers/publishcontroller.h"
@@ -30,6 +32,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
 #include <QUndoStack>
 
 #include <functional>
@@ -90,6 +94,7 @@ private slots:
     void windowPublishesToChosenFolder();
     void windowPublishesToFtpLocation();
     void windowPublishesToFtpsLocation();
+    void windowInsertsIntoChosenPage();
     void windowApplyIsOneUndoStep();
     void renderPages();
 
@@ -840,6 +845,43 @@ void TestPropDlg::windowPublishesToFtpsLocation()
     const QString index = server.root() + QStringLiteral("/site/")
         + window->gallery()->getProperty(QStringLiteral("PublishIndex")).toString();
     QVERIFY2(QFileInfo(index).size() > 100, qPrintable(index));
+}
+
+void TestPropDlg::windowInsertsIntoChosenPage()
+{
+    auto window = makeWindow(2);
+    const QString page = writeFile(m_dir->filePath(QStringLiteral("site/home.html")),
+        "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Home</title></head>\n"
+        "<body>\n<p id=\"intro\">Hello.</p>\n</body></html>\n");
+    // The wizard: after the intro, then publish.
+    window->publisher()->setWizardHook([](HtmlInserter *wizard) {
+        QTimer::singleShot(0, wizard, [wizard] {
+            if (QTest::qWaitFor([wizard] { return wizard->editor()->isLoaded(); }, 30000)) {
+                wizard->tree()->setCurrentItem(wizard->itemForMark(
+                    wizard->editor()->markForSelector(QStringLiteral("#intro"))));
+                wizard->findChild<QToolButton *>(QStringLiteral("toolButton_InsertAfter"))->click();
+                wizard->findChild<QToolButton *>(QStringLiteral("toolButton_Publish"))->click();
+            }
+            if (wizard->isVisible())
+                wizard->reject();
+        });
+    });
+    window->actPublish->trigger();
+    PropDlg *dialog = window->propDlg();
+    dialog->rbPublishToPage->setChecked(true);
+    m_prompter.paths = QStringList { page };
+    dialog->btnHtmlOpen->click();
+    QCOMPARE(dialog->cbPageInsert->currentText(), page);
+    dialog->btnPublish->click();
+    QVERIFY2(m_prompter.informs.isEmpty(), qPrintable(m_prompter.informs.join(QLatin1Char('\n'))));
+    const QByteArray saved = fileBytes(page);
+    QVERIFY(saved.contains("<p id=\"intro\">Hello.</p><!-- Start "));
+    QVERIFY(saved.contains("href=\"home_files/"));
+    QVERIFY(QFile::exists(page + QStringLiteral(".bak")));
+    QCOMPARE(window->gallery()->getProperty(QStringLiteral("PublishFileName")).toString(), page);
+    QCOMPARE(window->gallery()->getProperty(QStringLiteral("PublishIndex")).toString(),
+        QStringLiteral("home.html"));
+    QCOMPARE(dialog->cbPageInsert->itemText(0), page);
 }
 
 void TestPropDlg::windowApplyIsOneUndoStep()
