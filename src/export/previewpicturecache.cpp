@@ -28,6 +28,10 @@ QStringList PreviewPictureCache::names(const QList<SlideSnapshot> &slides) const
             hash.addData(QByteArray::number(info.lastModified().toMSecsSinceEpoch()));
         }
         hash.addData(QByteArray::number(slide.rotation));
+        // The focal point moves every crop of the slide.
+        if (slide.focus != QPointF(0.5, 0.5))
+            hash.addData(
+                QStringLiteral("%1,%2").arg(slide.focus.x()).arg(slide.focus.y()).toLatin1());
         const QString name = exportNames.at(i);
         const QString suffix = name.mid(name.lastIndexOf(QLatin1Char('.')));
         names.append(

@@ -436,6 +436,7 @@ void MainWindow::wireModel()
     connect(selection, &QItemSelectionModel::selectionChanged, this, &MainWindow::selectionChanged);
     connect(selection, &QItemSelectionModel::currentRowChanged, this,
         [this](const QModelIndex &current) { m_editors->setCurrentRow(current.row()); });
+    connect(m_editors, &ImageEditors::focusPicked, m_images, &ImageController::setFocusPoint);
     connect(videoListView, &ImageView::topItemChanged, this, &MainWindow::topItemChanged);
     connect(videoListView, &QAbstractItemView::doubleClicked, this, &MainWindow::itemDoubleClicked);
     connect(model, &QAbstractItemModel::rowsInserted, this, &MainWindow::rowsInserted);

@@ -131,6 +131,7 @@ void TestPreviewCache::rendersOnlyStale_data()
     QTest::addColumn<int>("rendered");
     QTest::newRow("nothing changed") << "none" << 0;
     QTest::newRow("rotate one of 20") << "rotate" << 1;
+    QTest::newRow("focal point of one") << "focus" << 1;
     QTest::newRow("reorder") << "reorder" << 0;
     QTest::newRow("retitle") << "retitle" << 0;
     QTest::newRow("add one") << "add" << 1;
@@ -158,6 +159,8 @@ void TestPreviewCache::rendersOnlyStale()
         Rotate r = list.item(7)->rotation();
         r.rotateCW(Rotate::Rotate90);
         list.item(7)->setRotate(r);
+    } else if (action == QLatin1String("focus")) {
+        list.item(9)->setFocus(QPointF(0.2, 0.8));
     } else if (action == QLatin1String("reorder")) {
         list.move(list.index(0), list.index(15));
     } else if (action == QLatin1String("retitle")) {

@@ -2,6 +2,7 @@
 #include "core/imagelistmodel.h"
 #include "core/localimage.h"
 #include "core/utils.h"
+#include "ui/controllers/imagecontroller.h"
 #include "ui/controllers/thumbnails.h"
 #include "ui/dialogs/aboutdlg.h"
 #include "ui/dialogs/progressdlg.h"
@@ -10,6 +11,7 @@
 #include "ui/views/imageeditors.h"
 #include "ui/views/imagelistitemdelegate.h"
 #include "ui/views/imageview.h"
+#include "ui/widgets/focuspicker.h"
 #include "ui/widgets/qlabelex.h"
 #include "ui/widgets/qplaintexteditex.h"
 #include "windowfixture.h"
@@ -26,6 +28,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUndoStack>
 
 using namespace Lumarail;
 
@@ -94,6 +97,7 @@ private slots:
     void delegatePaints();
     void delegateStoresTypedTarget();
     void labelExClicks();
+    void focalPointPicked();
     void placeholderLabel();
     void progress_data();
     void progress();
@@ -266,6 +270,48 @@ void TestWindowParts::labelExClicks()
     QCOMPARE(doubles.count(), 0);
     QTest::mouseDClick(&label, Qt::LeftButton);
     QCOMPARE(doubles.count(), 1);
+}
+
+void TestWindowParts::focalPointPicked()
+{
+    // A click on the editor's thumbnail picks the point crops keep; it is one undo step, and
+    // undo puts the point and its mark back.
+    QTemporaryDir dir;
+    QImage picture(QSize(200, 100), QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    const QString path = dir.filePath(QStringLiteral("wide.png"));
+    QVERIFY(picture.save(path));
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.addImages({ path });
+    ImageListModel *model = window.context()->images();
+    QCOMPARE(model->count(), 1);
+    const ImageItemPtr item = model->item(0);
+    QTRY_VERIFY(!item->thumb().isNull());
+    window.context()->selectItems({ item });
+    ImageEditors *editors = window.findChild<ImageEditors *>();
+    QVERIFY(editors);
+    FocusPicker *picker = editors->lblThumb;
+    QCOMPARE(picker->size(), QSize(64, 64));
+    QTRY_COMPARE(picker->pixmap(Qt::ReturnByValue).size(), QSize(64, 32));
+    const int before = window.context()->undoStack()->index();
+    // The 64x32 picture sits in the middle of the 64x64 box: rows 16 to 47.
+    QTest::mouseClick(picker, Qt::LeftButton, {}, QPoint(16, 24));
+    QTRY_COMPARE(item->focus(), QPointF(0.25, 0.25));
+    QCOMPARE(picker->focusPoint(), QPointF(0.25, 0.25));
+    // Outside the picture nothing is picked.
+    QTest::mouseClick(picker, Qt::LeftButton, {}, QPoint(32, 4));
+    QCOMPARE(item->focus(), QPointF(0.25, 0.25));
+    picker->setFocus();
+    QTest::keyClick(picker, Qt::Key_Right);
+    QCOMPARE(item->focus(), QPointF(0.3, 0.25));
+    window.context()->undoStack()->undo();
+    QCOMPARE(item->focus(), QPointF(0.25, 0.25));
+    window.context()->undoStack()->undo();
+    QCOMPARE(item->focus(), QPointF(0.5, 0.5));
+    QCOMPARE(picker->focusPoint(), QPointF(0.5, 0.5));
+    QCOMPARE(window.context()->undoStack()->index(), before);
 }
 
 void TestWindowParts::placeholderLabel()

@@ -172,6 +172,17 @@ void ImageController::deleteSelected()
     }
 }
 
+void ImageController::setFocusPoint(int row, const QPointF &point)
+{
+    ImageListModel *model = m_context->images();
+    if (row < 0 || row >= model->count())
+        return;
+    const ImageItemPtr item = model->item(row);
+    if (item->focus() == point)
+        return;
+    m_context->undoStack()->push(new FocusCommand(model, item, point));
+}
+
 void ImageController::rotate(bool clockwise)
 {
     const QList<ImageItemPtr> items = m_context->selectedItems();

@@ -55,6 +55,8 @@ public:
     int addImages(const QStringList &paths);
     int addImagesFromPath(const QString &folder);
     void deleteSelected();
+    // The point of the slide in the row that crops keep in view (fractions of the picture).
+    void setFocusPoint(int row, const QPointF &point);
     void rotateCW() { rotate(true); }
     void rotateCCW() { rotate(false); }
     // Moves the selected slides one place towards the start (-1) or the end (+1).

@@ -207,4 +207,28 @@ void EditTextCommand::redo()
     apply(m_new);
 }
 
+FocusCommand::FocusCommand(ImageListModel *model, const ImageItemPtr &item, const QPointF &point)
+    : QUndoCommand(trText("Set focal point"))
+    , m_model(model)
+    , m_item(item)
+    , m_old(item->focus())
+    , m_new(point)
+{}
+
+void FocusCommand::apply(const QPointF &point)
+{
+    m_item->setFocus(point);
+    m_model->itemChanged(m_item);
+}
+
+void FocusCommand::undo()
+{
+    apply(m_old);
+}
+
+void FocusCommand::redo()
+{
+    apply(m_new);
+}
+
 } // namespace Lumarail

@@ -112,4 +112,21 @@ private:
     QString m_new;
 };
 
+// The point of one slide's picture that crops keep in view.
+class FocusCommand final : public QUndoCommand
+{
+public:
+    FocusCommand(ImageListModel *model, const ImageItemPtr &item, const QPointF &point);
+    void undo() override;
+    void redo() override;
+
+private:
+    void apply(const QPointF &point);
+
+    ImageListModel *m_model;
+    ImageItemPtr m_item;
+    QPointF m_old;
+    QPointF m_new;
+};
+
 } // namespace Lumarail

@@ -2,6 +2,7 @@
 
 #include "core/imagelistmodel.h"
 #include "ui/views/imagelistitemdelegate.h"
+#include "ui/widgets/focuspicker.h"
 #include "ui/widgets/qplaintexteditex.h"
 
 #include <QComboBox>
@@ -15,7 +16,7 @@ namespace Lumarail {
 
 ImageEditors::ImageEditors(QWidget *parent)
     : QFrame(parent)
-    , lblThumb(new QLabel(this))
+    , lblThumb(new FocusPicker(this))
     , edTitle(new QLineEdit(this))
     , leUrl(new QLineEdit(this))
     , cbTarget(new QComboBox(this))
@@ -29,9 +30,9 @@ ImageEditors::ImageEditors(QWidget *parent)
     cbTarget->setObjectName(QStringLiteral("cbTarget"));
     pteDescription->setObjectName(QStringLiteral("pteDescription"));
 
-    lblThumb->setFixedSize(48, 48);
-    lblThumb->setAlignment(Qt::AlignCenter);
+    lblThumb->setFixedSize(64, 64);
     lblThumb->setAccessibleName(tr("Thumbnail of the current slide"));
+    lblThumb->setAccessibleDescription(lblThumb->toolTip());
     cbTarget->setEditable(true);
     cbTarget->setFixedWidth(80);
     cbTarget->addItems(
@@ -78,11 +79,23 @@ ImageEditors::ImageEditors(QWidget *parent)
     m_mapper->setSubmitPolicy(QDataWidgetMapper::AutoSubmit);
     // A target picked from the list is an edit at once; typed ones go when the focus leaves.
     connect(cbTarget, qOverload<int>(&QComboBox::activated), this, [this] { submit(); });
+    connect(lblThumb, &FocusPicker::picked, this, [this](const QPointF &point) {
+        if (m_mapper->currentIndex() >= 0)
+            emit focusPicked(m_mapper->currentIndex(), point);
+    });
 }
 
 void ImageEditors::setModel(ImageListModel *model, QImageListItemDelegate *delegate)
 {
+    m_model = model;
     m_mapper->setModel(model);
+    // An undone or redone focal point shows at once.
+    connect(model, &QAbstractItemModel::dataChanged, this,
+        [this](const QModelIndex &from, const QModelIndex &to) {
+            const int row = m_mapper->currentIndex();
+            if (row >= from.row() && row <= to.row())
+                lblThumb->setFocusPoint(m_model->item(row)->focus());
+        });
     m_mapper->setItemDelegate(delegate);
     m_mapper->addMapping(edTitle, 0);
     m_mapper->addMapping(pteDescription, 1);
@@ -93,6 +106,9 @@ void ImageEditors::setModel(ImageListModel *model, QImageListItemDelegate *deleg
 void ImageEditors::setCurrentRow(int row)
 {
     m_mapper->setCurrentIndex(row);
+    const ImageItemPtr item
+        = m_model && row >= 0 && row < m_model->count() ? m_model->item(row) : ImageItemPtr();
+    lblThumb->setFocusPoint(item ? item->focus() : QPointF(0.5, 0.5));
 }
 
 void ImageEditors::submit()
@@ -107,12 +123,12 @@ void ImageEditors::setThumbnail(const QImage &image)
         return;
     }
     const qreal ratio = devicePixelRatioF();
-    const QSize box = QSize(48, 48) * ratio;
+    const QSize box = lblThumb->size() * ratio;
     QImage fitted = image;
     if (image.width() > box.width() || image.height() > box.height())
         fitted = image.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     QPixmap pixmap = QPixmap::fromImage(fitted);
-    if (ratio > 1.0 && (fitted.width() > 48 || fitted.height() > 48))
+    if (ratio > 1.0 && (fitted.width() > lblThumb->width() || fitted.height() > lblThumb->height()))
         pixmap.setDevicePixelRatio(ratio);
     lblThumb->setPixmap(pixmap);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFrame>
+#include <QPointF>
 
 class QComboBox;
 class QDataWidgetMapper;
@@ -9,6 +10,7 @@ class QLineEdit;
 
 namespace Lumarail {
 
+class FocusPicker;
 class ImageListModel;
 class QImageListItemDelegate;
 class QPlainTextEditEx;
@@ -29,14 +31,20 @@ public:
     void submit();
     void setThumbnail(const QImage &image);
 
-    QLabel *lblThumb;
+    // The thumbnail, on which the user picks the point crops keep in view.
+    FocusPicker *lblThumb;
     QLineEdit *edTitle;
     QLineEdit *leUrl;
     QComboBox *cbTarget;
     QPlainTextEditEx *pteDescription;
 
+signals:
+    // The user picked the point that crops of the slide in the row keep in view.
+    void focusPicked(int row, const QPointF &point);
+
 private:
     QDataWidgetMapper *m_mapper;
+    ImageListModel *m_model = nullptr;
 };
 
 } // namespace Lumarail
