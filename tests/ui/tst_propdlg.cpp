@@ -430,6 +430,8 @@ void TestPropDlg::recentLists()
         dialog->cbWordpress->setEditText(home + QStringLiteral("/PLUGINS"));
         dialog->btnPublish->click();
         QCOMPARE(dialog->cbWordpress->count(), count);
+        // No page was ever chosen: the empty page text is not a recent page.
+        QCOMPARE(dialog->cbPageInsert->count(), 0);
     }
     // Written when the dialog goes, read by the next one.
     auto again = makeDialog();
@@ -437,6 +439,7 @@ void TestPropDlg::recentLists()
     QCOMPARE(again->edPublishFolder->itemText(0),
         QDir::toNativeSeparators(home + QStringLiteral("/n9")));
     QCOMPARE(again->cbWordpress->itemText(0), home + QStringLiteral("/Plugins"));
+    QCOMPARE(again->cbPageInsert->count(), 0);
 }
 
 void TestPropDlg::wordpressSuffixRoundTrip()

@@ -124,6 +124,9 @@ bool acceptableColour(const QString &text)
 
 void insertRecent(QComboBox *box, const QString &text, int max, Qt::CaseSensitivity cs)
 {
+    // An empty entry would end the list when it is read back, losing the rest.
+    if (text.trimmed().isEmpty())
+        return;
     for (int i = box->count() - 1; i >= 0; --i) {
         if (box->itemText(i).compare(text, cs) == 0)
             box->removeItem(i);
