@@ -11,6 +11,7 @@
 #include "ui/ftpmanager.h"
 #include "ui/mainwindow.h"
 #include "ui/projectcontext.h"
+#include "ui/widgets/qlabelex.h"
 #include "windowfixture.h"
 
 #include <QAction>
@@ -81,6 +82,7 @@ private slots:
     void watermarkType();
     void skinChangeMovesFont();
     void newerOptionsRoundTrip();
+    void colourBoxesAskThroughTheChooser();
     void colorFromString_data();
     void colorFromString();
     void badEntriesAreMarkedAndNotStored_data();
@@ -524,6 +526,36 @@ void TestPropDlg::newerOptionsRoundTrip()
     dialog->open(&m_gallery, PropDlg::Properties);
     QVERIFY(!dialog->cbResponsive->isChecked());
     QVERIFY(dialog->cbFontImport->isChecked());
+}
+
+void TestPropDlg::colourBoxesAskThroughTheChooser()
+{
+    auto dialog = makeDialog();
+    QList<QColor> offered;
+    QColor answer(0x12, 0x34, 0x56);
+    dialog->setColourChooser([&](QWidget *, const QColor &current) {
+        offered.append(current);
+        return answer;
+    });
+    m_gallery.setProperty(QStringLiteral("ImageFillColor"), QStringLiteral("#ff0000"));
+    dialog->open(&m_gallery, PropDlg::Properties);
+    QTest::mouseClick(dialog->lblImageColor, Qt::LeftButton);
+    QCOMPARE(offered, QList<QColor> { QColor(Qt::red) });
+    QCOMPARE(dialog->edImageColor->text(), QStringLiteral("#123456"));
+    QCOMPARE(dialog->lblImageColor->palette().color(QPalette::Window), answer);
+    // Cancelled: nothing changes.
+    answer = QColor();
+    QTest::mouseClick(dialog->lblImageColor, Qt::LeftButton);
+    QCOMPARE(dialog->edImageColor->text(), QStringLiteral("#123456"));
+    apply(*dialog);
+    QCOMPARE(m_gallery.getProperty(QStringLiteral("ImageFillColor")).toString(),
+        QStringLiteral("#123456"));
+    // Unchecked, the slides get no fill colour.
+    dialog->open(&m_gallery, PropDlg::Properties);
+    dialog->cbImageColor->setChecked(false);
+    QVERIFY(!dialog->edImageColor->isEnabled());
+    apply(*dialog);
+    QCOMPARE(m_gallery.getProperty(QStringLiteral("ImageFillColor")).toString(), QString());
 }
 
 void TestPropDlg::colorFromString_data()
