@@ -72,7 +72,8 @@ QLabelEx *makeColourBox(QWidget *parent, const QString &name, const QString &acc
 {
     auto *box = new QLabelEx(parent);
     box->setObjectName(name);
-    box->setFixedSize(16, 16);
+    // Wider than high, so a white swatch does not pass for a check box.
+    box->setFixedSize(28, 16);
     box->setFrameShape(QFrame::Box);
     box->setAutoFillBackground(true);
     box->setCursor(Qt::PointingHandCursor);
@@ -435,6 +436,7 @@ void PropDlg::buildGeneralPage(QWidget *page)
     options->addWidget(cbTouch, 2, 0);
     layout->addLayout(options, 2, 0, 1, 2);
     layout->setColumnStretch(1, 1);
+    layout->setRowStretch(3, 1);
 }
 
 void PropDlg::buildImagesPage(QWidget *page)
