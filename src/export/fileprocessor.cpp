@@ -129,7 +129,7 @@ QList<DestFile> FileProcessor::buildOutputList(const QScriptValue &files)
     return list;
 }
 
-SourceFile FileProcessor::initSrc(const QString &src, const QScriptValue &filters) const
+SourceFile FileProcessor::initSrc(const QString &src, const QScriptValue &filters)
 {
     SourceFile source;
     source.path = src;
@@ -146,9 +146,12 @@ SourceFile FileProcessor::initSrc(const QString &src, const QScriptValue &filter
             source.filter.reset(new ReplaceFilter(
                 options.isObject() ? options.toVariant().toMap() : QVariantMap()));
         } else if (name == QLatin1String("template")) {
-            auto *filter = new TemplateFilter;
-            filter->setVars(m_run.parameters);
-            source.filter.reset(filter);
+            if (!m_templateEngine) {
+                TemplateFilter first;
+                first.setVars(m_run.parameters);
+                m_templateEngine = first.engine();
+            }
+            source.filter.reset(new TemplateFilter(m_templateEngine));
         } else if (name == QLatin1String("subset")) {
             const QScriptValue text
                 = element.isObject() ? element.property(QStringLiteral("text")) : QScriptValue();

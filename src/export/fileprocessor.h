@@ -8,6 +8,9 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
+
+class QScriptEngine;
 
 namespace Lumarail {
 
@@ -54,7 +57,7 @@ public:
     bool processFiles(const QScriptValue &files);
     // The joined output list for an array, without writing anything.
     QList<DestFile> buildOutputList(const QScriptValue &files);
-    SourceFile initSrc(const QString &src, const QScriptValue &filters) const;
+    SourceFile initSrc(const QString &src, const QScriptValue &filters);
     bool processFile(const DestFile &file);
 
     // Where each source file went, by its file name (filled by buildOutputList).
@@ -72,6 +75,8 @@ private:
 
     Run m_run;
     QString m_errorString;
+    // The template engine of this run, made with the run's parameters on first use.
+    std::shared_ptr<QScriptEngine> m_templateEngine;
 };
 
 } // namespace Lumarail

@@ -1,5 +1,9 @@
 #include "export/fontsubsetfilter.h"
 
+#include <QCryptographicHash>
+#include <QList>
+#include <QMutex>
+#include <QPair>
 #include <QSet>
 
 #include <algorithm>
@@ -24,6 +28,50 @@ using Blob = std::unique_ptr<hb_blob_t, HbDeleter<hb_blob_t, hb_blob_destroy>>;
 using Face = std::unique_ptr<hb_face_t, HbDeleter<hb_face_t, hb_face_destroy>>;
 using Input
     = std::unique_ptr<hb_subset_input_t, HbDeleter<hb_subset_input_t, hb_subset_input_destroy>>;
+
+// Subsetting and compressing take tens of milliseconds a font, and the live preview asks for
+// the same few subsets again at every refresh: the last results are kept, by their input.
+class SubsetCache
+{
+public:
+    static QByteArray key(const QByteArray &font, const QVector<uint> &codePoints)
+    {
+        QCryptographicHash hash(QCryptographicHash::Sha256);
+        hash.addData(font);
+        hash.addData(reinterpret_cast<const char *>(codePoints.constData()),
+            codePoints.size() * int(sizeof(uint)));
+        return hash.result();
+    }
+    QByteArray find(const QByteArray &key)
+    {
+        QMutexLocker locker(&m_lock);
+        for (int i = 0; i < m_entries.size(); ++i) {
+            if (m_entries.at(i).first == key) {
+                m_entries.move(i, 0);
+                return m_entries.first().second;
+            }
+        }
+        return QByteArray();
+    }
+    void insert(const QByteArray &key, const QByteArray &woff2)
+    {
+        QMutexLocker locker(&m_lock);
+        m_entries.prepend({ key, woff2 });
+        while (m_entries.size() > maxEntries)
+            m_entries.removeLast();
+    }
+
+private:
+    static constexpr int maxEntries = 8;
+    QMutex m_lock;
+    QList<QPair<QByteArray, QByteArray>> m_entries;
+};
+
+SubsetCache &subsetCache()
+{
+    static SubsetCache cache;
+    return cache;
+}
 
 } // namespace
 
@@ -98,13 +146,22 @@ QByteArray FontSubsetFilter::toWoff2(const QByteArray &font, QString *error)
 
 bool FontSubsetFilter::process(const FileContext &, QVariant &data)
 {
+    const QByteArray font = data.toByteArray();
+    const QVector<uint> points = codePoints(m_text);
+    const QByteArray key = SubsetCache::key(font, points);
+    const QByteArray cached = subsetCache().find(key);
+    if (!cached.isEmpty()) {
+        data = cached;
+        return true;
+    }
     QString error;
-    const QByteArray reduced = subset(data.toByteArray(), codePoints(m_text), &error);
+    const QByteArray reduced = subset(font, points, &error);
     const QByteArray woff2 = reduced.isEmpty() ? QByteArray() : toWoff2(reduced, &error);
     if (woff2.isEmpty()) {
         m_errorString = error;
         return false;
     }
+    subsetCache().insert(key, woff2);
     data = woff2;
     return true;
 }

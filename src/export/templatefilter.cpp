@@ -44,7 +44,11 @@ QScriptValue scriptValue(QScriptEngine &engine, const QVariant &value)
 } // namespace
 
 TemplateFilter::TemplateFilter()
-    : m_engine(std::make_unique<QScriptEngine>())
+    : m_engine(std::make_shared<QScriptEngine>())
+{}
+
+TemplateFilter::TemplateFilter(std::shared_ptr<QScriptEngine> engine)
+    : m_engine(std::move(engine))
 {}
 
 TemplateFilter::~TemplateFilter() = default;

@@ -8,19 +8,24 @@ class QScriptEngine;
 
 namespace Lumarail {
 
-// Applies the template language to text, in an engine of its own whose globals are the
-// variables given to setVars.
+// Applies the template language to text, in an engine whose globals are the variables given
+// to setVars. Filters of one run may share an engine: each template runs as a function of its
+// own, so its declarations stay its own (a global it assigns without "var" is seen by the
+// templates after it); making an engine and its globals costs more than most templates.
 class TemplateFilter final : public Filter
 {
 public:
     TemplateFilter();
+    explicit TemplateFilter(std::shared_ptr<QScriptEngine> engine);
     ~TemplateFilter() override;
 
     void setVars(const QMap<QString, QVariant> &vars);
     bool process(const FileContext &ctx, QVariant &data) override;
 
+    std::shared_ptr<QScriptEngine> engine() const { return m_engine; }
+
 private:
-    std::unique_ptr<QScriptEngine> m_engine;
+    std::shared_ptr<QScriptEngine> m_engine;
 };
 
 } // namespace Lumarail

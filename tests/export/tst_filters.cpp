@@ -151,6 +151,15 @@ void TestFilters::templateFilterEngines()
     data = QStringLiteral("$this.counter$ $ImageCount$");
     QVERIFY(second.process(ctx, data));
     QCOMPARE(data.toString(), QStringLiteral("undefined 9"));
+
+    // Filters of one run share an engine: declarations stay inside each template.
+    TemplateFilter third(second.engine());
+    data = QStringLiteral("<? var local = 1; function helper() { return 2; } ?>$local + helper()$");
+    QVERIFY(second.process(ctx, data));
+    QCOMPARE(data.toString(), QStringLiteral("3"));
+    data = QStringLiteral("$typeof local$ $typeof helper$ $ImageCount$");
+    QVERIFY(third.process(ctx, data));
+    QCOMPARE(data.toString(), QStringLiteral("undefined undefined 9"));
 }
 
 void TestFilters::replaceFilter_data()

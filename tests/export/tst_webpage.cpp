@@ -67,6 +67,7 @@ private slots:
     void responsiveOff();
     void watermarkAtDoubleSize();
     void subsetKeepsOnlyTheText();
+    void subsetFilterRepeats();
     void subsetRefusesNonFonts();
     void captionFontServedBySlider();
     void fontImportKeptAsSetting();
@@ -341,6 +342,31 @@ void TestWebPage::subsetKeepsOnlyTheText()
     const QByteArray woff2 = FontSubsetFilter::toWoff2(reduced, &error);
     QVERIFY(woff2.startsWith("wOF2"));
     QVERIFY(woff2.size() < reduced.size());
+}
+
+void TestWebPage::subsetFilterRepeats()
+{
+    // The filter keeps its recent results; a repeat gives the same bytes as the first run, and
+    // another text its own subset.
+    const QByteArray font = readBytes(Catalogue::fontsFolder() + QStringLiteral("/Lato-Bold.ttf"));
+    const Filter::FileContext ctx { QString(), QString(), {}, {} };
+    QByteArray results[3];
+    const QString texts[3] = { QStringLiteral("Lake"), QStringLiteral("Lake"),
+        QStringLiteral("Mountains and rivers") };
+    for (int i = 0; i < 3; ++i) {
+        FontSubsetFilter filter(texts[i]);
+        QVariant data = font;
+        QVERIFY2(filter.process(ctx, data), qPrintable(filter.errorString()));
+        results[i] = data.toByteArray();
+        QVERIFY(results[i].startsWith("wOF2"));
+    }
+    QCOMPARE(results[1], results[0]);
+    QVERIFY(results[2] != results[0]);
+    QString error;
+    QCOMPARE(results[0],
+        FontSubsetFilter::toWoff2(FontSubsetFilter::subset(font,
+                                      FontSubsetFilter::codePoints(QStringLiteral("Lake")), &error),
+            &error));
 }
 
 void TestWebPage::subsetRefusesNonFonts()
