@@ -388,6 +388,8 @@ void MainWindow::createCentralArea()
     frameLayout->addWidget(splitter, 1);
 
     setTabOrder(videoListView, m_editors->edTitle);
+    // Moving the title took it out of the editors' own order; the address still follows it.
+    setTabOrder(m_editors->edTitle, m_editors->leUrl);
     setTabOrder(m_editors->pteDescription, btProperties);
 
     lblHelp->show();
