@@ -44,18 +44,18 @@ QString creditPhrase()
 
 QString helpText()
 {
-    return QStringLiteral(
-        "<span style='font-size:16px; color:#999999;font-family:Open Sans Condensed Light;'>   "
-        " "
-        "<span style='font-size:28px;'>1) Drop images HERE, or click <img "
-        "src='qrc:/toolbar/add_24.png' /> &quot;Add images&quot; to add more slides</span><br "
-        "/>  "
-        "  2) Choose skin, color <img src='qrc:/toolbar/skins_24.png'/> and effect <img "
-        "src='qrc:/toolbar/info_24.png' />, set advanced options <img "
-        "src='qrc:/toolbar/prop_24.png' /><br/>    3) Save the slider to a local drive with "
-        "<img "
-        "src='qrc:/toolbar/savedisk24.png' /> &quot;Save HTML&quot;, or <img "
-        "src='qrc:/toolbar/publish_24.png' /> &quot;Publish&quot;</span>");
+    // A quiet line under the slider in the preview; the icons are the window's own.
+    const auto icon = [](const char *name) {
+        return QStringLiteral("<img src=\"qrc:/toolbar/%1.svg\" width=\"16\" height=\"16\" "
+                              "alt=\"\" style=\"vertical-align:-3px\">")
+            .arg(QLatin1String(name));
+    };
+    return QStringLiteral("1) Drop images here, or click %1 &quot;Add images&quot; to add more "
+                          "slides &nbsp; 2) Choose skin, colour %2 and effect %3, set advanced "
+                          "options %4 &nbsp; 3) Save the slider with %5 &quot;Save HTML&quot;, "
+                          "or %6 &quot;Publish&quot;")
+        .arg(icon("add"), icon("skins"), icon("info"), icon("prop"), icon("savedisk"),
+            icon("publish"));
 }
 
 ExportFolders folders(const QString &publishIndex, const QString &suffix)

@@ -3,6 +3,7 @@
 #include "core/localimage.h"
 #include "core/utils.h"
 #include "ui/controllers/imagecontroller.h"
+#include "ui/controllers/previewcontroller.h"
 #include "ui/controllers/thumbnails.h"
 #include "ui/dialogs/aboutdlg.h"
 #include "ui/dialogs/progressdlg.h"
@@ -11,6 +12,7 @@
 #include "ui/views/imageeditors.h"
 #include "ui/views/imagelistitemdelegate.h"
 #include "ui/views/imageview.h"
+#include "ui/views/previewpane.h"
 #include "ui/widgets/focuspicker.h"
 #include "ui/widgets/qlabelex.h"
 #include "ui/widgets/qplaintexteditex.h"
@@ -408,9 +410,14 @@ void TestWindowParts::renderTwelvePictureWindow()
     QTRY_VERIFY(window.thumbnails()->isBroken(window.context()->images()->item(3).data()));
     window.context()->selectItems(
         { window.context()->images()->item(1), window.context()->images()->item(2) });
+    QSignalSpy loaded(window.previewPane(), &PreviewPane::loadFinished);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QCoreApplication::processEvents();
+    // The shot shows the live preview of the project, not a page on its way.
+    QTRY_VERIFY_WITH_TIMEOUT(!window.preview()->isRunning() && loaded.count() > 0
+            && window.previewPane()->currentUrl().isLocalFile(),
+        30000);
+    QTest::qWait(300);
     const QPixmap shot = window.grab();
     const QString path = QStringLiteral(LUMARAIL_BUILD_DIR "/window-12-pictures.png");
     QVERIFY(shot.save(path));
