@@ -4,6 +4,7 @@
 #include "ui/controllers/undocommands.h"
 
 #include <QItemSelectionModel>
+#include <QSignalBlocker>
 #include <QUndoStack>
 
 #include <algorithm>
@@ -22,7 +23,9 @@ ProjectContext::ProjectContext(QObject *parent)
 
 ProjectContext::~ProjectContext()
 {
-    // The commands hold items of the list; drop them before the list goes.
+    // The commands hold items of the list; drop them before the list goes. Quietly: whoever
+    // listens to the stack may be half torn down already (the window owns this context).
+    const QSignalBlocker quiet(m_undo);
     m_undo->clear();
 }
 

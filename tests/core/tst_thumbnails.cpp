@@ -160,7 +160,7 @@ void TestThumbnails::backgroundQueueMakesEveryThumbnail()
     bool offThread = false;
     connect(&model, &QAbstractItemModel::dataChanged, this,
         [&](const QModelIndex &from, const QModelIndex &to) {
-            offThread |= QThread::currentThread() != qApp->thread();
+            offThread |= QThread::currentThread() != QCoreApplication::instance()->thread();
             for (int r = from.row(); r <= to.row(); ++r)
                 rows.insert(r);
         });

@@ -199,7 +199,7 @@ void TestFaceBook::uploadBody_data()
     QTest::addColumn<QByteArray>("data");
     QTest::newRow("empty file") << "lumarail_files/lumr_thumb1/empty.html" << QByteArray();
     QTest::newRow("picture") << "lumarail_files/lumr_images1/1.jpg"
-                             << QByteArray("\xff\xd8\r\n--\r\n\0binary", 18);
+                             << QByteArray("\xff\xd8\r\n--\r\n\0binary", 15);
     QTest::newRow("quote, CR and LF in the name")
         << "a\"b\r\nContent-Type: text/html\r\n\r\nx.css" << QByteArray("body{}");
     QTest::newRow("data that looks like a boundary")
