@@ -77,7 +77,13 @@ ExportJob::Result ExportJob::execute()
     params.insert(QStringLiteral("Created"), ExportParams::creditPhrase());
     params.insert(QStringLiteral("PublishType"),
         preview ? QStringLiteral("preview") : project.value(QStringLiteral("PublishType")));
-    params.insert(QStringLiteral("HELP"), ExportParams::helpText());
+    QString help = ExportParams::helpText();
+    if (preview && m_in.previewOf > m_in.snapshot.slides.size())
+        help = tr("The preview shows the first %1 of the %2 slides.")
+                   .arg(m_in.snapshot.slides.size())
+                   .arg(m_in.previewOf)
+            + QStringLiteral("<br>") + help;
+    params.insert(QStringLiteral("HELP"), help);
     QString name = project.value(QStringLiteral("GalleryName")).toString();
     if (name.isEmpty())
         name = appName();

@@ -35,6 +35,8 @@ public:
         QString previewFolder;
         bool renderPictures = true;
         PreviewPictureCache *pictureCache = nullptr;
+        // The project's slide count when the preview shows only the first slides of it.
+        int previewOf = 0;
         // The sharing service's session and the slider to replace.
         QString serviceToken;
         long serviceSliderId = 0;
@@ -61,6 +63,10 @@ public:
     };
 
     static Result run(const Params &params);
+
+    // The preview shows at most this many slides: the web view lays out and decodes a page on
+    // the interface thread, and a page of hundreds of slides would hold the window for a second.
+    static constexpr int PreviewSlides = 60;
 
 private:
     explicit ExportJob(const Params &params);

@@ -50,6 +50,10 @@ void GalleryExport::prepare(const Gallery *gallery, ExportMode mode)
     job.renderThreads = m_renderThreads;
     job.cancelled = &m_cancel;
     if (mode == ExportMode::Preview) {
+        if (job.snapshot.slides.size() > ExportJob::PreviewSlides) {
+            job.previewOf = job.snapshot.slides.size();
+            job.snapshot.slides = job.snapshot.slides.mid(0, ExportJob::PreviewSlides);
+        }
         job.previewFolder = m_previewFolder;
         job.renderPictures = m_job.renderPictures;
         job.pictureCache = &m_pictureCache;

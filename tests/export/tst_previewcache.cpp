@@ -80,6 +80,7 @@ private slots:
     void sameNameSwapShowsRightPictures();
     void cancelledRenderIsRedone();
     void unreadablePictureSkipped();
+    void largeProjectPreviewsFirstSlides();
 
 private:
     bool preview(bool pictures);
@@ -263,4 +264,22 @@ void TestPreviewCache::unreadablePictureSkipped()
 }
 
 QTEST_MAIN(TestPreviewCache)
+void TestPreviewCache::largeProjectPreviewsFirstSlides()
+{
+    // A page of hundreds of slides would hold the window while the web view lays it out; the
+    // preview shows the first slides and says so. A real export keeps them all.
+    const int count = ExportJob::PreviewSlides + 5;
+    setUpProject(count);
+    QVERIFY2(preview(false), qPrintable(m_run->errorString()));
+    QCOMPARE(
+        m_run->parameters().value(QStringLiteral("ImageCount")).toInt(), ExportJob::PreviewSlides);
+    QVERIFY(m_run->parameters()
+                .value(QStringLiteral("HELP"))
+                .toString()
+                .contains(QStringLiteral("first %1 of the %2 slides")
+                              .arg(ExportJob::PreviewSlides)
+                              .arg(count)));
+    QCOMPARE(m_gallery.images().count(), count);
+}
+
 #include "tst_previewcache.moc"
