@@ -104,6 +104,15 @@ function sliderText() {
     var list = params.ImageList || [];
     for (var i = 0; i < list.length; i++)
         text += (list[i].title || "") + (list[i].descr || "");
+    if (params.PublishType == "preview") {
+        // The preview keeps the Latin letters whatever the captions say, so that typing a
+        // caption finds the font already made; other scripts are added as they come.
+        var latin = "";
+        for (var c = 0x20; c < 0x180; c++)
+            if (c < 0x7f || c > 0x9f)
+                latin += String.fromCharCode(c);
+        text = latin + text.replace(/[\u0000-\u017f]/g, "");
+    }
     return text;
 }
 
