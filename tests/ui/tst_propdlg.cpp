@@ -189,6 +189,10 @@ void TestPropDlg::pageAndPublishButton()
     dialog->actImages->trigger();
     QCOMPARE(dialog->stackedWidget->currentIndex(), 1);
     QVERIFY(!dialog->btnPublish->isVisible());
+    // A page made current from code (a message about a field) moves the toolbar along.
+    dialog->stackedWidget->setCurrentIndex(2);
+    QVERIFY(dialog->actPublish->isChecked());
+    QVERIFY(!dialog->actImages->isChecked());
 }
 
 void TestPropDlg::changeFlags_data()

@@ -964,8 +964,13 @@ void PropDlg::setPublishButtonVisible()
     btnPublish->setVisible(m_type == Publish || stackedWidget->currentIndex() == 2);
 }
 
-void PropDlg::pageChanged(int)
+void PropDlg::pageChanged(int page)
 {
+    // The toolbar follows pages made current from code too (a message sending the user to a
+    // field on another page).
+    QAction *const actions[] = { actGeneral, actImages, actPublish };
+    if (page >= 0 && page < 3 && actions[page])
+        actions[page]->setChecked(true);
     setPublishButtonVisible();
 }
 
