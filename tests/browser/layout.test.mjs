@@ -501,10 +501,10 @@ describe('pictures framed for the space they fill', { concurrency: 2 }, () => {
             pictures: plain.slice(0, 2), skin: 'utter', effect: 'fade', size: '960x540',
             set: { TemplateFont: 'Arial', AutoPlay: 'false', SizeStyle: 2 },
         });
-        const page = await openPage(context, file, { reducedMotion: 'reduce' });
         const faults = [];
         for (const [width, height] of [[1440, 900], [375, 812], [812, 375]]) {
-            await page.setViewportSize({ width, height });
+            // A visit at that size: a resized page keeps the picture it first fetched.
+            const page = await openPage(context, file, { reducedMotion: 'reduce', viewport: { width, height } });
             const m = await page.evaluate(() => {
                 const img = document.querySelector('.lumrow1 > ul > .num0 img');
                 const r = img.getBoundingClientRect();
@@ -521,9 +521,9 @@ describe('pictures framed for the space they fill', { concurrency: 2 }, () => {
                 faults.push(`${width}x${height}: only ${Math.round(m.shown * 100)}% of the picture shows (${m.fit})`);
             if (m.scrollWidth > width)
                 faults.push(`${width}x${height}: the page scrolls sideways`);
+            await page.close();
         }
         assert.deepEqual(faults, []);
-        await page.close();
     });
 });
 

@@ -5,9 +5,8 @@ set -eu
 cd "$(dirname "$0")"
 # playwright-core downloads nothing; the variable makes sure of it.
 PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error
-# Without arguments: the slider, skin, sharing and page tests; otherwise the test files named.
-# The layout checks (layout.test.mjs) run by hand: in the last fresh-clone run one of them waited
-# without end, and a stuck test must not hold the whole suite.
+# Without arguments: the slider, skin, sharing and page tests; otherwise the test files named
+# (CTest runs the page and layout checks as tests of their own).
 if [ $# -eq 0 ]; then
     set -- slider.test.mjs skins.test.mjs share.test.mjs page.test.mjs
 fi

@@ -90,8 +90,11 @@ export async function exportSlider({ pictures, skin = 'utter', effect = 'fade', 
 }
 
 // Opens a page and records everything that went wrong on it.
-export async function openPage(context, file, { reducedMotion = 'no-preference' } = {}) {
+export async function openPage(context, file, { reducedMotion = 'no-preference', viewport = null } = {}) {
     const page = await context.newPage();
+    // The pictures a page picks from its srcset depend on the size it is first laid out at.
+    if (viewport)
+        await page.setViewportSize(viewport);
     const problems = [];
     page.on('console', m => { if (m.type() === 'error' || m.type() === 'warning') problems.push(`console ${m.type()}: ${m.text()}`); });
     page.on('pageerror', e => problems.push(`page error: ${e.message}`));
@@ -99,8 +102,13 @@ export async function openPage(context, file, { reducedMotion = 'no-preference' 
     page.on('response', r => { if (r.status() >= 400) problems.push(`HTTP ${r.status()}: ${r.url()}`); });
     await page.emulateMedia({ reducedMotion });
     await page.goto('file://' + file);
-    await page.evaluate(() => Promise.all([document.fonts.ready,
-        ...[...document.images].map(i => i.complete ? null : new Promise(r => { i.onload = i.onerror = r; }))]));
+    // Lazy pictures off screen never load until they are needed, so only the others are awaited;
+    // and no wait may hold a test for good.
+    await page.evaluate(() => Promise.race([
+        Promise.all([document.fonts.ready, ...[...document.images].filter(i => !i.complete && i.loading !== 'lazy')
+            .map(i => new Promise(r => { i.addEventListener('load', r); i.addEventListener('error', r); }))]),
+        new Promise(r => setTimeout(r, 15000)),
+    ]));
     page.problems = problems;
     return page;
 }
