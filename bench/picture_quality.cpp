@@ -1,12 +1,15 @@
 // Compares the slide pictures the export writes with the picture they come from: for each photo,
 // the slide fitted without loss is the reference, and the JPEG at the project's quality and the
 // WebP at the quality the export picks for it (and at a few others) are measured against it by
-// SSIM (on luma, 8x8 windows) and PSNR, with their sizes. Prints one line per format and the
-// means. Usage: picture_quality WIDTHxHEIGHT JPEG_QUALITY PHOTO...
+// SSIM (on luma, 8x8 windows) and PSNR, with their sizes; "qtwebp" is Qt's WebP plugin at
+// libwebp's default effort, for comparison with the export's encoder. Prints one line per format
+// and the means, and the encoding time of each. Usage: picture_quality WIDTHxHEIGHT JPEG_QUALITY
+// PHOTO...
 #include "core/osimage.h"
 #include "export/imagerenderer.h"
 
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImageWriter>
 #include <QTextStream>
@@ -99,7 +102,7 @@ double psnr(const QImage &a, const QImage &b)
 
 struct Sum
 {
-    double ssim = 0, psnr = 0, bytes = 0;
+    double ssim = 0, psnr = 0, bytes = 0, ms = 0;
     int count = 0;
 };
 
@@ -123,7 +126,8 @@ int main(int argc, char **argv)
     std::map<QString, Sum> sums;
     const QStringList formats { QStringLiteral("jpeg %1").arg(quality),
         QStringLiteral("webp %1").arg(chosen - 10), QStringLiteral("webp %1").arg(chosen - 5),
-        QStringLiteral("webp %1").arg(chosen), QStringLiteral("webp %1").arg(chosen + 5) };
+        QStringLiteral("webp %1").arg(chosen), QStringLiteral("webp %1").arg(chosen + 5),
+        QStringLiteral("qtwebp %1").arg(chosen) };
     for (int i = 3; i < args.size(); ++i) {
         const QImage picture = ImageRenderer::loadForRendering(args.at(i), 0, settings);
         if (picture.isNull()) {
@@ -133,10 +137,20 @@ int main(int argc, char **argv)
         const QImage reference
             = OSImage(picture).scaledFill(size, Qt::white, false, true, true, OSImage::HighQuality);
         for (const QString &f : formats) {
-            const QByteArray bytes = encode(reference, f.section(QLatin1Char(' '), 0, 0).toLatin1(),
-                f.section(QLatin1Char(' '), 1, 1).toInt());
+            const QString format = f.section(QLatin1Char(' '), 0, 0);
+            const int q = f.section(QLatin1Char(' '), 1, 1).toInt();
+            // WebP through the export's own encoder (its effort), the others through Qt's.
+            QElapsedTimer timer;
+            timer.start();
+            const QByteArray bytes = format == QLatin1String("webp")
+                ? ImageRenderer::encodeWebp(reference, q)
+                : format == QLatin1String("qtwebp")
+                ? encode(reference, "webp", q)
+                : encode(reference, format.toLatin1().constData(), q);
+            const double ms = timer.nsecsElapsed() / 1e6;
             const QImage decoded = QImage::fromData(bytes);
             Sum &s = sums[f];
+            s.ms += ms;
             s.ssim += ssim(reference, decoded);
             s.psnr += psnr(reference, decoded);
             s.bytes += bytes.size();
@@ -147,12 +161,13 @@ int main(int argc, char **argv)
         << " (reference: the slide fitted without loss):\n";
     for (const QString &f : formats) {
         const Sum &s = sums[f];
-        out << QStringLiteral("  %1%2  SSIM %3  PSNR %4 dB  %5 KiB%6\n")
-                   .arg(f, -8)
+        out << QStringLiteral("  %1%2  SSIM %3  PSNR %4 dB  %5 KiB  %6 ms%7\n")
+                   .arg(f, -9)
                    .arg(QString())
                    .arg(s.ssim / s.count, 0, 'f', 4)
                    .arg(s.psnr / s.count, 0, 'f', 2)
                    .arg(s.bytes / s.count / 1024, 0, 'f', 1)
+                   .arg(s.ms / s.count, 0, 'f', 1)
                    .arg(f == QStringLiteral("webp %1").arg(chosen) ? QStringLiteral("  <- written")
                                                                    : QString());
     }

@@ -7,7 +7,7 @@ build_packages=(
     build-essential cmake ninja-build pkg-config
     qtbase5-dev qtbase5-private-dev qtscript5-dev libqt5webkit5-dev
     libcrypto++-dev zlib1g-dev libssh-dev
-    libharfbuzz-dev libwoff-dev
+    libharfbuzz-dev libwoff-dev libwebp-dev
     qt5-image-formats-plugins
     libqt5svg5
     fonts-dejavu-core

@@ -19,6 +19,7 @@
 #include <cmath>
 #include <memory>
 #include <vector>
+#include <webp/encode.h>
 
 namespace Lumarail {
 
@@ -46,11 +47,6 @@ QByteArray encodeAs(const QImage &image, const char *format, int quality)
 QByteArray encode(const QImage &image, bool png, int quality)
 {
     return encodeAs(image, png ? "png" : "jpeg", png ? -1 : quality);
-}
-
-QByteArray encodeWebp(const QImage &image, int jpegQuality)
-{
-    return encodeAs(image, "webp", ImageRenderer::webpQuality(jpegQuality));
 }
 
 QImage flattened(const QImage &image, const QColor &colour)
@@ -356,7 +352,7 @@ bool ImageRenderer::renderVariants(RenderedSlide &out, const QImage &picture, co
                   files.append({ variantName(name, width, base, false), bytes });
               }
               if (variants.webp) {
-                  const QByteArray bytes = encodeWebp(image, s.quality);
+                  const QByteArray bytes = ImageRenderer::encodeWebp(image, s.quality);
                   if (bytes.isEmpty())
                       return false;
                   files.append({ variantName(name, width, base, true), bytes });
@@ -467,6 +463,43 @@ QString ImageRenderer::variantName(const QString &name, int width, int baseWidth
     if (width == baseWidth)
         return stem + suffix;
     return stem + QLatin1Char('-') + QString::number(width) + suffix;
+}
+
+QByteArray ImageRenderer::encodeWebp(const QImage &image, int jpegQuality)
+{
+    if (image.isNull())
+        return QByteArray();
+    WebPConfig config;
+    if (!WebPConfigInit(&config))
+        return QByteArray();
+    config.quality = float(webpQuality(jpegQuality));
+    // Qt's image plugin encodes with libwebp's default effort (4), which made the WebP copies
+    // most of an export's time. Effort 2 takes about 60 percent of that at the same quality
+    // number, for files a few percent larger (bench/picture_quality shows both).
+    config.method = webpMethod;
+    WebPPicture picture;
+    if (!WebPPictureInit(&picture))
+        return QByteArray();
+    picture.width = image.width();
+    picture.height = image.height();
+    const bool alpha = image.hasAlphaChannel();
+    const QImage pixels
+        = image.convertToFormat(alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
+    const int imported = alpha
+        ? WebPPictureImportRGBA(&picture, pixels.constBits(), int(pixels.bytesPerLine()))
+        : WebPPictureImportRGB(&picture, pixels.constBits(), int(pixels.bytesPerLine()));
+    QByteArray bytes;
+    if (imported) {
+        WebPMemoryWriter writer;
+        WebPMemoryWriterInit(&writer);
+        picture.writer = WebPMemoryWrite;
+        picture.custom_ptr = &writer;
+        if (WebPEncode(&config, &picture))
+            bytes = QByteArray(reinterpret_cast<const char *>(writer.mem), int(writer.size));
+        WebPMemoryWriterClear(&writer);
+    }
+    WebPPictureFree(&picture);
+    return bytes;
 }
 
 int ImageRenderer::webpQuality(int jpegQuality)

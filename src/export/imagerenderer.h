@@ -118,6 +118,10 @@ public:
     static QString variantName(const QString &name, int width, int baseWidth, bool webp);
     // The WebP quality that matches a JPEG quality in perceived detail.
     static int webpQuality(int jpegQuality);
+    // The WebP copy of a slide picture at the quality webpQuality() picks; empty on failure.
+    static QByteArray encodeWebp(const QImage &image, int jpegQuality);
+    // libwebp's encoding effort (0 fastest to 6 smallest) for the copies.
+    static constexpr int webpMethod = 2;
     // Loads a picture upright and turned by rotation, decoding JPEGs at the smallest M/8 scale
     // that keeps at least twice the resolution every requested fit paints.
     static QImage loadForRendering(
