@@ -74,6 +74,14 @@ function slidesFor(count, texts = TEXTS) {
 // Shows slide i at once: the radios hold the state, and reduced motion makes the change instant.
 async function select(page, i) {
     await page.evaluate(i => { document.getElementById(`lr_slide1_${i}`).checked = true; }, i);
+    // A lazy picture starts loading once its slide shows: wait for it (a few seconds at most).
+    await page.evaluate(i => {
+        const img = document.querySelector(`.lumrow1 > ul > .num${i} img`);
+        if (!img || img.complete)
+            return null;
+        return Promise.race([new Promise(r => { img.addEventListener('load', r); img.addEventListener('error', r); }),
+            new Promise(r => setTimeout(r, 5000))]);
+    }, i);
     await page.evaluate(() => new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r))));
 }
 
@@ -443,9 +451,15 @@ describe('pictures framed for the space they fill', { concurrency: 2 }, () => {
             pictures: [portrait, panorama], skin: 'utter', effect: 'fade', size: '960x540',
             set: { TemplateFont: 'Arial', AutoPlay: 'false', ImageShrink2: 'true', ImageStretch: 'false', Controls: 'false', ShowBullets: 'false', PlayPause: 'false', Captions: 'false' },
         });
-        const page = await openPage(context, file, { reducedMotion: 'reduce' });
-        await page.setViewportSize({ width: 1200, height: 800 });
-        const sizes = await page.evaluate(() => [...document.querySelectorAll('.lumrow1 > ul > .slide img')].map(i => [i.naturalWidth, i.naturalHeight]));
+        const page = await openPage(context, file, { reducedMotion: 'reduce', viewport: { width: 1200, height: 800 } });
+        // The sizes of the files themselves: a picture's natural size in the page depends on the
+        // srcset candidate the browser took, and a lazy one may not have loaded yet.
+        const sources = await page.evaluate(() => [...document.querySelectorAll('.lumrow1 > ul > .slide img')].map(i => i.getAttribute('src')));
+        const sizes = sources.map(src => {
+            const png = fs.readFileSync(path.join(path.dirname(file), decodeURIComponent(src)));
+            assert.equal(png.toString('latin1', 1, 4), 'PNG', `${src} is a PNG like its source`);
+            return [png.readUInt32BE(16), png.readUInt32BE(20)];
+        });
         // 300 x 900 fits 540 high as 180 x 540; the panorama 1800 x 300 as 960 x 160.
         assert.deepEqual(sizes, [[180, 540], [960, 160]], 'pictures are written without margins');
         const background = await page.evaluate(() => getComputedStyle(document.querySelector('.lumrow1 > ul')).backgroundColor.match(/\d+/g).slice(0, 3).map(Number));
