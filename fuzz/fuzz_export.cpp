@@ -5,6 +5,7 @@
 // bound.
 #include "core/gallery.h"
 #include "export/galleryexport.h"
+#include "targets/standardtargets.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -83,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     gallery.setProperty(QStringLiteral("PublishType"), QString::fromLatin1(types[data[0] % 4]));
     gallery.setProperty(QStringLiteral("PublishPath"), env.out);
     QDir(env.out).removeRecursively();
-    Lumarail::GalleryExport run;
+    Lumarail::GalleryExport run(Lumarail::StandardTargets::instance());
     run.setRenderThreads(1);
     run.exportNow(&gallery);
     checkConfined(env);
