@@ -11,5 +11,8 @@ if [ ! -f "$LUMASHARE_CONFIG" ]; then
     exit 2
 fi
 cd "$here"
-exec /usr/bin/gunicorn --bind "$bind" --workers "${LUMASHARE_WORKERS:-4}" --timeout 60 --graceful-timeout 10 \
+# Threaded workers: a sync worker serves one connection at a time, and a browser's idle
+# preconnected sockets held both test workers until the page load gave up.
+exec /usr/bin/gunicorn --bind "$bind" --workers "${LUMASHARE_WORKERS:-4}" \
+    --worker-class gthread --threads "${LUMASHARE_THREADS:-8}" --timeout 60 --graceful-timeout 10 \
     --access-logfile - --pythonpath "$here" 'lumashare.wsgi:app'
