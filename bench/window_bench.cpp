@@ -4,6 +4,9 @@
 //   window_bench add FOLDER              adds every JPEG of FOLDER to an open window and
 //                                        reports the longest gap between ticks of a 10 ms
 //                                        timer until the thumbnails are made
+// With LUMARAIL_BENCH_TRACE set, "add" writes every event that took 2 ms or more and every gap
+// of 30 ms or more to standard error, with the time since the start, to show what a stall is
+// made of.
 #include "core/appinfo.h"
 #include "core/imagelistmodel.h"
 #include "ui/controllers/thumbnails.h"
@@ -14,6 +17,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QNetworkReply>
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QTextStream>
@@ -38,6 +42,22 @@ QElapsedTimer &sinceStart()
 {
     static QElapsedTimer timer;
     return timer;
+}
+
+bool tracing()
+{
+    static const bool on = qEnvironmentVariableIsSet("LUMARAIL_BENCH_TRACE");
+    return on;
+}
+
+// The receiver's class and, for a network reply, the file it reads; taken before the event is
+// delivered, which may delete the receiver.
+QByteArray describe(QObject *receiver)
+{
+    QByteArray text = receiver->metaObject()->className();
+    if (const auto *reply = qobject_cast<QNetworkReply *>(receiver))
+        text += ' ' + reply->url().fileName().toUtf8();
+    return text;
 }
 
 int makePictures(const QString &folder, int count)
@@ -110,12 +130,17 @@ public:
         QElapsedTimer timer;
         timer.start();
         const qint64 cpu = threadCpuMs();
+        const int type = event->type();
+        const QByteArray what = tracing() ? describe(receiver) : QByteArray();
         const bool result = QApplication::notify(receiver, event);
         const qint64 spent = timer.nsecsElapsed() / 1000000;
         longestEventCpu = std::max(longestEventCpu, threadCpuMs() - cpu);
+        if (tracing() && spent >= 2)
+            fprintf(stderr, "at %lld ms: event type %d to %s took %lld ms\n",
+                sinceStart().elapsed(), type, what.constData(), spent);
         if (spent > longestEvent) {
             longestEvent = spent;
-            longestType = event->type();
+            longestType = type;
         }
         --m_depth;
         return result;
@@ -174,6 +199,9 @@ int main(int argc, char *argv[])
             const qint64 now = clock.elapsed();
             if (lastTick >= 0) {
                 longest = std::max(longest, now - lastTick);
+                if (tracing() && now - lastTick >= 30)
+                    fprintf(stderr, "at %lld ms: gap of %lld ms\n", sinceStart().elapsed(),
+                        now - lastTick);
                 gaps.append(now - lastTick);
             }
             lastTick = now;

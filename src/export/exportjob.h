@@ -64,9 +64,11 @@ public:
 
     static Result run(const Params &params);
 
-    // The preview shows at most this many slides: the web view lays out and decodes a page on
-    // the interface thread, and a page of hundreds of slides would hold the window for a second.
-    static constexpr int PreviewSlides = 60;
+    // The preview shows at most this many slides: the web view lays out a page on the interface
+    // thread in one piece, and its first layout grows with the slides (about 25 ms for 40 on
+    // two processor threads, 40 to 60 ms for 60), while a page of hundreds of slides would hold
+    // the window for a second.
+    static constexpr int PreviewSlides = 40;
 
 private:
     explicit ExportJob(const Params &params);

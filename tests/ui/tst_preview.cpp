@@ -378,6 +378,26 @@ void TestPreview::loadedPageShowsProject()
     const QString second = frame()->evaluateJavaScript(skinBackground).toString();
     QVERIFY2(second != first, qPrintable(first + QStringLiteral(" / ") + second));
     QCOMPARE(frame()->findAllElements(QStringLiteral("li.slide")).count(), 5);
+
+    // A new slide size renders the pictures again under the same names: the engine shows the
+    // new files, not the copies it read for the last page.
+    const QString firstPicture = QStringLiteral(
+        "(function () { var i = document.querySelector('li.slide img');"
+        " return i.getAttribute('src') + ' ' + i.naturalWidth + 'x' + i.naturalHeight; })()");
+    const QString before = frame()->evaluateJavaScript(firstPicture).toString();
+    const int width = m_gallery->getProperty(QStringLiteral("ImageWidth")).toInt();
+    const int height = m_gallery->getProperty(QStringLiteral("ImageHeight")).toInt();
+    QVERIFY2(before.endsWith(QStringLiteral(" %1x%2").arg(width).arg(height)), qPrintable(before));
+    m_gallery->setProperty(QStringLiteral("ImageWidth"), width / 2);
+    m_gallery->setProperty(QStringLiteral("ImageHeight"), height / 2);
+    m_controller->settingChanged(QStringLiteral("ImageWidth"));
+    loaded.clear();
+    QVERIFY(nextPage(pages));
+    QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), 20000);
+    const QString after = frame()->evaluateJavaScript(firstPicture).toString();
+    QCOMPARE(after.section(QLatin1Char(' '), 0, 0), before.section(QLatin1Char(' '), 0, 0));
+    QCOMPARE(
+        after.section(QLatin1Char(' '), 1), QStringLiteral("%1x%2").arg(width / 2).arg(height / 2));
 }
 
 void TestPreview::widthsAndBrowser()

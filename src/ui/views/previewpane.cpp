@@ -1,5 +1,6 @@
 #include "ui/views/previewpane.h"
 
+#include "net/pacedfileaccess.h"
 #include "ui/controllers/previewcontroller.h"
 
 #include <QButtonGroup>
@@ -7,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWebPage>
 #include <QWebSettings>
 #include <QWebView>
 
@@ -16,10 +18,6 @@ PreviewPane::PreviewPane(QWidget *parent)
     : QWidget(parent)
     , m_opener([](const QUrl &url) { return QDesktopServices::openUrl(url); })
 {
-    // Every refresh rewrites the page, style sheet and pictures under the same names; the
-    // engine must read them anew instead of serving its cached copies.
-    QWebSettings::setObjectCacheCapacities(0, 0, 0);
-
     auto *bar = new QHBoxLayout;
     bar->setContentsMargins(0, 0, 0, 0);
     m_widths = new QButtonGroup(this);
@@ -59,6 +57,9 @@ PreviewPane::PreviewPane(QWidget *parent)
     m_view = new QWebView(this);
     m_view->setAccessibleName(tr("Slider preview"));
     m_view->setContextMenuPolicy(Qt::NoContextMenu);
+    // The page's files reach the engine a few at a time, so that loading a refreshed preview
+    // leaves room for the window's own work in between.
+    m_view->page()->setNetworkAccessManager(new PacedFileAccess(m_view->page()));
     m_view->setUrl(QUrl(QStringLiteral("about:blank")));
     connect(m_view, &QWebView::loadFinished, this, &PreviewPane::loadFinished);
 
@@ -88,6 +89,11 @@ void PreviewPane::setController(PreviewController *controller)
 void PreviewPane::load(const QUrl &url)
 {
     m_url = url;
+    // Every refresh rewrites the page, style sheet and pictures under the same names: the
+    // engine must read them anew instead of serving its cached copies. Emptied here and not
+    // switched off, the cache still lets the slides and arrows that show the same picture
+    // share one read of it.
+    QWebSettings::clearMemoryCaches();
     // load() and not setUrl(): the same address is read again after every refresh.
     m_view->load(url);
     updateActions();
