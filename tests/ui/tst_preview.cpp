@@ -71,6 +71,7 @@ private slots:
     void lateFinishNeverLoadsOlderPage();
     void burstStartsOneRun();
     void loadedPageShowsProject();
+    void refreshHoldsTheLastFrame();
     void widthsAndBrowser();
     void windowPreviewFollowsEditsAndUndo();
 
@@ -398,6 +399,46 @@ void TestPreview::loadedPageShowsProject()
     QCOMPARE(after.section(QLatin1Char(' '), 0, 0), before.section(QLatin1Char(' '), 0, 0));
     QCOMPARE(
         after.section(QLatin1Char(' '), 1), QStringLiteral("%1x%2").arg(width / 2).arg(height / 2));
+}
+
+void TestPreview::refreshHoldsTheLastFrame()
+{
+    PreviewPane pane;
+    pane.resize(1000, 700);
+    pane.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&pane));
+    pane.setController(m_controller.get());
+    QSignalSpy loaded(&pane, &PreviewPane::loadFinished);
+    QSignalSpy pages(m_controller.get(), &PreviewController::loadRequested);
+    fill(3);
+    m_controller->projectLoaded();
+    QVERIFY(nextPage(pages));
+    QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty() && loaded.last().at(0).toBool(), 20000);
+    QWebFrame *frame = pane.view()->page()->mainFrame();
+    const QString animation = QStringLiteral(
+        "getComputedStyle(document.querySelector('li.slide')).webkitAnimationName");
+    // The autoplay runs on a loaded page.
+    const QString running = frame->evaluateJavaScript(animation).toString();
+    QVERIFY2(!running.isEmpty() && running != QLatin1String("none"), qPrintable(running));
+    QVERIFY(pane.view()->updatesEnabled());
+
+    // From the start of a refresh the view keeps its last frame and the old page stands
+    // still; the new page is shown, its autoplay running, once it has loaded.
+    bool heldAtStart = false;
+    QString stillAtStart;
+    connect(m_controller.get(), &PreviewController::refreshStarted, &pane, [&] {
+        heldAtStart = !pane.view()->updatesEnabled();
+        stillAtStart = frame->evaluateJavaScript(animation).toString();
+    });
+    loaded.clear();
+    m_gallery->images().setData(m_gallery->images().index(1), QStringLiteral("Renamed"));
+    QVERIFY(nextPage(pages));
+    QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), 20000);
+    QVERIFY(heldAtStart);
+    QCOMPARE(stillAtStart, QStringLiteral("none"));
+    QVERIFY(pane.view()->updatesEnabled());
+    QCOMPARE(frame->evaluateJavaScript(animation).toString(), running);
+    QVERIFY(!frame->findFirstElement(QStringLiteral("li.slide img[alt=Renamed]")).isNull());
 }
 
 void TestPreview::widthsAndBrowser()

@@ -61,7 +61,15 @@ PreviewPane::PreviewPane(QWidget *parent)
     // leaves room for the window's own work in between.
     m_view->page()->setNetworkAccessManager(new PacedFileAccess(m_view->page()));
     m_view->setUrl(QUrl(QStringLiteral("about:blank")));
-    connect(m_view, &QWebView::loadFinished, this, &PreviewPane::loadFinished);
+    connect(m_view, &QWebView::loadFinished, this, [this](bool ok) {
+        releasePage();
+        emit loadFinished(ok);
+    });
+    // A refresh that never brings a page (its run cancelled for good) must not leave the view
+    // frozen.
+    m_hold.setSingleShot(true);
+    m_hold.setInterval(MaxHoldMs);
+    connect(&m_hold, &QTimer::timeout, this, &PreviewPane::releasePage);
 
     // Narrow widths centre the view with empty margins on both sides.
     m_row = new QHBoxLayout;
@@ -82,6 +90,7 @@ void PreviewPane::setController(PreviewController *controller)
     if (!controller)
         return;
     connect(controller, &PreviewController::loadRequested, this, &PreviewPane::load);
+    connect(controller, &PreviewController::refreshStarted, this, &PreviewPane::holdPage);
     if (controller->currentUrl().isValid())
         load(controller->currentUrl());
 }
@@ -97,6 +106,30 @@ void PreviewPane::load(const QUrl &url)
     // load() and not setUrl(): the same address is read again after every refresh.
     m_view->load(url);
     updateActions();
+}
+
+void PreviewPane::holdPage()
+{
+    m_hold.start();
+    if (!m_view->updatesEnabled())
+        return;
+    // The slider's autoplay keeps the engine busy on every animation frame, which would take
+    // the interface thread from the refresh that replaces the page anyway, and from the new
+    // page while it loads. The view keeps showing its last frame until the new page is in;
+    // the new page's autoplay starts from its beginning then.
+    m_view->setUpdatesEnabled(false);
+    static const QUrl still(QStringLiteral("data:text/css;charset=utf-8;base64,")
+        + QString::fromLatin1(QByteArrayLiteral("*, *::before, *::after { animation-name: none "
+                                                "!important; transition: none !important; }")
+                                  .toBase64()));
+    m_view->settings()->setUserStyleSheetUrl(still);
+}
+
+void PreviewPane::releasePage()
+{
+    m_hold.stop();
+    m_view->settings()->setUserStyleSheetUrl(QUrl());
+    m_view->setUpdatesEnabled(true);
 }
 
 void PreviewPane::setPreviewWidth(Width width)

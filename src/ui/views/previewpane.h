@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QTimer>
 #include <QUrl>
 #include <QWidget>
 
@@ -46,6 +47,11 @@ signals:
 
 private:
     void updateActions();
+    // From the start of a refresh to its page's load: the view shows its last picture and
+    // the page's animations stop.
+    void holdPage();
+    void releasePage();
+    static constexpr int MaxHoldMs = 10000;
 
     QWebView *m_view = nullptr;
     QHBoxLayout *m_row = nullptr;
@@ -54,6 +60,7 @@ private:
     QUrl m_url;
     Width m_width = Full;
     std::function<bool(const QUrl &)> m_opener;
+    QTimer m_hold;
 };
 
 } // namespace Lumarail
