@@ -3,6 +3,7 @@
 // measurement, then the medians as the last three lines.
 // Usage: preview_bench PHOTO...   (run with QT_QPA_PLATFORM=offscreen)
 
+#include "core/appinfo.h"
 #include "core/gallery.h"
 #include "core/localimage.h"
 #include "ui/controllers/previewcontroller.h"
@@ -48,6 +49,7 @@ double median(QList<double> values)
 
 int main(int argc, char **argv)
 {
+    keepPictureBuffers(); // as the program does
     QApplication app(argc, argv);
     QTextStream out(stdout), err(stderr);
     const QStringList photos = app.arguments().mid(1);

@@ -3,6 +3,7 @@
 // thumbnailer would) and prints the time it took.
 // Usage: thumbnails_bench SIZE OUT_FOLDER FILE...   (SIZE like 100x100)
 
+#include "core/appinfo.h"
 #include "core/localimage.h"
 #include "core/thumbnails/updatethreadcontext.h"
 
@@ -16,6 +17,7 @@ using namespace Lumarail;
 
 int main(int argc, char **argv)
 {
+    keepPictureBuffers(); // as the program does
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     QTextStream out(stdout), err(stderr);

@@ -154,6 +154,7 @@ private:
 
 int main(int argc, char *argv[])
 {
+    keepPictureBuffers(); // as the program does
     sinceStart().start();
     const QString mode = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     if (mode == QLatin1String("make") && argc == 4)

@@ -13,6 +13,7 @@ using namespace Lumarail;
 
 int main(int argc, char *argv[])
 {
+    keepPictureBuffers();
     if (Cli::wantsCommandLine(argc, argv))
         return Cli::run(argc, argv);
 
