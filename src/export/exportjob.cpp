@@ -328,6 +328,7 @@ bool ExportJob::renderFragments(PackageScript &script)
     QVariantMap &params = m_out.params;
     TemplateFilter filter;
     filter.setVars(params);
+    filter.setIncludeRoot(m_in.templatesRoot);
     const struct
     {
         QString path;

@@ -149,6 +149,7 @@ SourceFile FileProcessor::initSrc(const QString &src, const QScriptValue &filter
             if (!m_templateEngine) {
                 TemplateFilter first;
                 first.setVars(m_run.parameters);
+                first.setIncludeRoot(m_run.templatesRoot);
                 m_templateEngine = first.engine();
             }
             source.filter.reset(new TemplateFilter(m_templateEngine));

@@ -2,6 +2,9 @@
 
 #include "export/templating.h"
 
+#include <QFile>
+#include <QRegularExpression>
+#include <QScriptContext>
 #include <QScriptEngine>
 
 namespace Lumarail {
@@ -41,6 +44,23 @@ QScriptValue scriptValue(QScriptEngine &engine, const QVariant &value)
         return engine.toScriptValue(value);
     }
 }
+// include(name) in a template: evaluates a shared script of the package and returns its value.
+QScriptValue includeScript(QScriptContext *context, QScriptEngine *engine)
+{
+    static const QRegularExpression safeName(
+        QStringLiteral("^[A-Za-z0-9_-]+(/[A-Za-z0-9_-]+)*\\.qs$"));
+    // Shared pieces are small; a larger file is no such piece.
+    constexpr qint64 maxSize = 1024 * 1024;
+    const QString name = context->argument(0).toString();
+    if (!safeName.match(name).hasMatch())
+        return context->throwError(QStringLiteral("include: not a script of the package: ") + name);
+    QFile file(context->callee().data().toString() + name);
+    if (file.size() > maxSize || !file.open(QIODevice::ReadOnly))
+        return context->throwError(QStringLiteral("include: can't read ") + name);
+    const QString program = QString::fromUtf8(file.read(maxSize));
+    // An exception in the script stays pending and reaches the template as its own.
+    return engine->evaluate(program, name, 1);
+}
 } // namespace
 
 TemplateFilter::TemplateFilter()
@@ -59,6 +79,14 @@ void TemplateFilter::setVars(const QMap<QString, QVariant> &vars)
     for (auto it = vars.cbegin(); it != vars.cend(); ++it)
         global.setProperty(
             it.key(), scriptValue(*m_engine, it.value()), QScriptValue::KeepExistingFlags);
+}
+
+void TemplateFilter::setIncludeRoot(const QString &root)
+{
+    QScriptValue include = m_engine->newFunction(includeScript, 1);
+    include.setData(root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/'));
+    m_engine->globalObject().setProperty(
+        QStringLiteral("include"), include, QScriptValue::ReadOnly | QScriptValue::Undeletable);
 }
 
 bool TemplateFilter::process(const FileContext &ctx, QVariant &data)

@@ -20,6 +20,10 @@ public:
     ~TemplateFilter() override;
 
     void setVars(const QMap<QString, QVariant> &vars);
+    // Gives the templates include(name): the value of the script file name (letters, digits,
+    // "_" and "-" in "/"-separated parts, ending in ".qs") under root, the template package's
+    // folder. Pieces of markup that several templates share live in such files.
+    void setIncludeRoot(const QString &root);
     bool process(const FileContext &ctx, QVariant &data) override;
 
     std::shared_ptr<QScriptEngine> engine() const { return m_engine; }

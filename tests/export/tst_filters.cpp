@@ -3,8 +3,11 @@
 #include "export/templatefilter.h"
 
 #include <QColor>
+#include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace Lumarail;
@@ -54,6 +57,8 @@ private slots:
     void templateFilter();
     void templateFilterFailure();
     void templateFilterEngines();
+    void templateInclude_data();
+    void templateInclude();
     void replaceFilter_data();
     void replaceFilter();
     void filtersRefuseWrongData();
@@ -160,6 +165,65 @@ void TestFilters::templateFilterEngines()
     data = QStringLiteral("$typeof local$ $typeof helper$ $ImageCount$");
     QVERIFY(third.process(ctx, data));
     QCOMPARE(data.toString(), QStringLiteral("undefined undefined 9"));
+}
+
+void TestFilters::templateInclude_data()
+{
+    QTest::addColumn<QString>("templ");
+    QTest::addColumn<QString>("expected"); // the output, or the start of the error
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("shared function")
+        << "<? var lib = include(\"common/lib.qs\")(\"> \"); ?>$lib.quote(ImageCount)$"
+        << "> 2" << true;
+    QTest::newRow("each call its own prefix") << "$include(\"common/lib.qs\")(\"a\").quote(2)$ "
+                                                 "$include(\"common/lib.qs\")(\"b\").quote(4)$"
+                                              << "a2 b4" << true;
+    QTest::newRow("error inside the script") << "$include(\"common/broken.qs\")$"
+                                             << "ReferenceError" << false;
+    QTest::newRow("missing script") << "$include(\"common/none.qs\")$"
+                                    << "Error: include: can't read common/none.qs" << false;
+    QTest::newRow("folder above") << "$include(\"../secret.qs\")$"
+                                  << "Error: include: not a script of the package" << false;
+    QTest::newRow("dot segment") << "$include(\"common/../../secret.qs\")$"
+                                 << "Error: include: not a script of the package" << false;
+    QTest::newRow("absolute path") << "$include(\"/etc/passwd\")$"
+                                   << "Error: include: not a script of the package" << false;
+    QTest::newRow("not a script") << "$include(\"common/page.html\")$"
+                                  << "Error: include: not a script of the package" << false;
+}
+
+void TestFilters::templateInclude()
+{
+    QFETCH(QString, templ);
+    QFETCH(QString, expected);
+    QFETCH(bool, ok);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QDir root(dir.filePath(QStringLiteral("package")));
+    QVERIFY(root.mkpath(QStringLiteral("common")));
+    const auto write = [](const QString &path, const QByteArray &text) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
+    };
+    QVERIFY(write(root.filePath(QStringLiteral("common/lib.qs")),
+        "(function (prefix) { return { quote: function (v) { return prefix + v; } }; })"));
+    QVERIFY(write(root.filePath(QStringLiteral("common/broken.qs")), "(undefinedName + 1)"));
+    QVERIFY(write(root.filePath(QStringLiteral("common/page.html")), "1"));
+    // Outside the package: never to be read.
+    QVERIFY(write(dir.filePath(QStringLiteral("secret.qs")), "\"secret\""));
+
+    const QVariantMap params = exportParameters();
+    TemplateFilter filter;
+    filter.setVars(params);
+    filter.setIncludeRoot(root.path());
+    QVariant data = templ;
+    const bool done = filter.process(
+        { QStringLiteral("common/page.html"), QStringLiteral("index.html"), params, noMap }, data);
+    QCOMPARE(done, ok);
+    if (ok)
+        QCOMPARE(data.toString(), expected);
+    else
+        QVERIFY2(filter.errorString().startsWith(expected), qPrintable(filter.errorString()));
 }
 
 void TestFilters::replaceFilter_data()
