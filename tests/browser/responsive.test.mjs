@@ -199,7 +199,7 @@ describe('loading order', { concurrency: 1 }, () => {
 });
 
 describe('accessibility of every skin', { concurrency: 1 }, () => {
-    test('axe-core finds no violation', async () => {
+    test('axe-core finds no violation; no arrow shows a picture unhovered', async () => {
         const context = await browser.newContext({ viewport: { width: 1024, height: 768 } });
         const failures = [];
         try {
@@ -215,6 +215,26 @@ describe('accessibility of every skin', { concurrency: 1 }, () => {
                 const result = await page.evaluate(() => window.axe.run(document, { resultTypes: ['violations'] }));
                 for (const v of result.violations)
                     failures.push(`${skin}: ${v.id} (${v.nodes.length}) ${v.nodes.slice(0, 2).map(n => n.target.join(' ')).join('; ')}`);
+                // The arrows hold the neighbouring slides' pictures, which a skin shows while the
+                // pointer rests on the arrow or never. With the pointer on the middle of the
+                // slide the arrows are on (as they always are on touch screens) and no such
+                // picture may show. (Photographs come as <picture> with WebP and sizes, so a
+                // style for the arrow's own <img> child misses them.)
+                const box = await page.locator('.lumrow1 > ul').boundingBox();
+                await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+                await page.waitForTimeout(500);
+                const showing = await page.evaluate(() => [...document.querySelectorAll('.lr_arrowprev img, .lr_arrownext img')]
+                    .filter(e => {
+                        for (let n = e; n && n.nodeType === 1; n = n.parentElement) {
+                            const cs = getComputedStyle(n);
+                            if (cs.display === 'none' || Number(cs.opacity) < 0.05)
+                                return false;
+                        }
+                        const r = e.getBoundingClientRect();
+                        return getComputedStyle(e).visibility === 'visible' && r.width > 0 && r.height > 0;
+                    }).map(e => `${e.closest('div').className} ${e.parentElement.nodeName}`));
+                for (const where of showing)
+                    failures.push(`${skin}: a neighbour's picture shows in ${where} while the pointer is away from the arrow`);
                 await page.close();
             }
         } finally {
