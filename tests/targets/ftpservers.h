@@ -262,7 +262,7 @@ public:
             && !QDir().mkpath(QStringLiteral("/run/sshd")))
             return QStringLiteral("cannot make /run/sshd");
         if (!m_chroot.isValid())
-            return QStringLiteral("cannot make a folder in the working folder");
+            return QStringLiteral("cannot make a folder in /run");
         m_root = m_chroot.path();
         chmod(QFile::encodeName(m_root).constData(), 0755);
         QDir().mkpath(clientDir());
@@ -383,5 +383,7 @@ private:
     }
 
     QString m_user;
-    QTemporaryDir m_chroot { QDir::currentPath() + QStringLiteral("/sshd-XXXXXX") };
+    // sshd locks a session only into a folder whose parents all belong to root and are
+    // writable by nobody else; the build folder may lie under /tmp, which everyone can write.
+    QTemporaryDir m_chroot { QStringLiteral("/run/lumarail-sftp-XXXXXX") };
 };
