@@ -186,13 +186,22 @@ export async function watchAutoplay(page, { need, timeout, turn, delay, count, s
     });
     const seen = [], wrong = [], looks = [];
     const deadline = Date.now() + timeout;
+    // Each look costs the clock some time of its own. On a busy machine that cost came close to
+    // a whole turn, so looks at a fixed step kept landing in the transitions and never saw the
+    // slides change: aim every look at the middle of the next slide's still time instead.
+    let last = null, cost = 0, wait = step;
     while (seen.length < need && Date.now() < deadline) {
-        await page.waitForTimeout(step);
+        await page.waitForTimeout(wait);
         const time = await hold();
         if (time === null) {
             await release();
             break;
         }
+        if (last !== null)
+            cost = (cost + Math.max(0, time - last - wait)) / 2;
+        last = time;
+        const next = (Math.floor(time / turn) + 1) * turn + delay / 2;
+        wait = Math.max(20, next - time - cost);
         looks.push(Math.round(time));
         if (time % turn >= 10 && time % turn <= delay - 10) {
             const slide = Math.floor(time / turn) % count;
