@@ -44,9 +44,16 @@ QByteArray encodeAs(const QImage &image, const char *format, int quality)
     return bytes;
 }
 
+// Qt takes a PNG quality q as zlib level (100 - q) * 9 / 91. Its default, level 6, took most of
+// an export of PNG slides; level 4 takes a third of that time for files within one percent of
+// the size (smaller for photographs, whose noise defeats level 6's longer searches).
+constexpr int pngZlibLevel = 4;
+constexpr int pngQuality = 100 - (pngZlibLevel * 91 + 8) / 9;
+static_assert((100 - pngQuality) * 9 / 91 == pngZlibLevel);
+
 QByteArray encode(const QImage &image, bool png, int quality)
 {
-    return encodeAs(image, png ? "png" : "jpeg", png ? -1 : quality);
+    return encodeAs(image, png ? "png" : "jpeg", png ? pngQuality : quality);
 }
 
 QImage flattened(const QImage &image, const QColor &colour)
