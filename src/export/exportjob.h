@@ -65,10 +65,10 @@ public:
     static Result run(const Params &params);
 
     // The preview shows at most this many slides: the web view lays out a page on the interface
-    // thread in one piece, and its first layout grows with the slides (about 25 ms for 40 on
-    // two processor threads, 40 to 60 ms for 60), while a page of hundreds of slides would hold
-    // the window for a second.
-    static constexpr int PreviewSlides = 40;
+    // thread in one piece, and its first layout grows with the slides (up to 50 ms for 40 on
+    // two processor threads, 40 to 60 ms for 60; adding 500 pictures held the window for 33 to
+    // 43 ms with 40, 29 to 31 ms with 24), while a page of hundreds would hold it for a second.
+    static constexpr int PreviewSlides = 24;
 
 private:
     explicit ExportJob(const Params &params);
