@@ -5,6 +5,7 @@
 #include "targets/sftpfilemanager.h"
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
@@ -307,6 +308,14 @@ void TestSftpFileManager::droppedConnectionFailsTheFile()
     context.moveToThread(&proxyThread);
     CuttingProxy *proxy = nullptr;
     proxyThread.start();
+    // A failed check returns early; the thread must still stop, or its destruction aborts the
+    // whole test program instead of reporting the failure.
+    const auto stop = qScopeGuard([&] {
+        QMetaObject::invokeMethod(
+            &context, [&] { delete proxy; }, Qt::BlockingQueuedConnection);
+        proxyThread.quit();
+        proxyThread.wait();
+    });
     QMetaObject::invokeMethod(
         &context, [&] { proxy = new CuttingProxy(m_sshd.port(), 2 << 20); },
         Qt::BlockingQueuedConnection);
@@ -322,10 +331,6 @@ void TestSftpFileManager::droppedConnectionFailsTheFile()
         qPrintable(cut.errorString()));
     QFile arrived(m_sshd.root() + QStringLiteral("/big.bin"));
     QVERIFY(!arrived.exists() || arrived.size() < big.size());
-    QMetaObject::invokeMethod(
-        &context, [&] { delete proxy; }, Qt::BlockingQueuedConnection);
-    proxyThread.quit();
-    proxyThread.wait();
 }
 
 void TestSftpFileManager::unreachablePortIsTriedThreeTimes()
