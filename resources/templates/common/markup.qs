@@ -78,7 +78,6 @@
         esc: esc,
         safeUrl: safeUrl,
         multiline: multiline,
-        address: address,
         picture: picture,
         priority: priority
     };
