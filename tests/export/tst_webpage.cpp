@@ -214,11 +214,23 @@ void TestWebPage::picturesBesideTheBase()
     // The double size is fitted again, not enlarged: its halves split where the slide's do.
     const QImage twice(images + QStringLiteral("large_view-1920.jpg"));
     QVERIFY(qRed(twice.pixel(940, 540)) > 180 && qBlue(twice.pixel(980, 540)) > 160);
-    // The WebP copy shows the same picture as the JPEG.
-    const QImage jpeg(images + QStringLiteral("large_view.jpg"));
-    const QImage webp(images + QStringLiteral("large_view.webp"));
-    for (const QPoint &p : { QPoint(100, 100), QPoint(800, 400) })
-        QVERIFY(qAbs(qRed(jpeg.pixel(p)) - qRed(webp.pixel(p))) < 12);
+    // The WebP copies show the same picture as the JPEGs, colours in their places.
+    for (const char *stem : { "large_view", "large_view-1920", "large_view-480" }) {
+        const QImage jpeg(images + QLatin1String(stem) + QStringLiteral(".jpg"));
+        const QImage webp(images + QLatin1String(stem) + QStringLiteral(".webp"));
+        QCOMPARE(webp.size(), jpeg.size());
+        for (const QPointF &at : { QPointF(0.1, 0.2), QPointF(0.8, 0.7) }) {
+            const QPoint p(int(at.x() * jpeg.width()), int(at.y() * jpeg.height()));
+            const QRgb a = jpeg.pixel(p), b = webp.pixel(p);
+            QVERIFY2(qAbs(qRed(a) - qRed(b)) < 12 && qAbs(qGreen(a) - qGreen(b)) < 12
+                    && qAbs(qBlue(a) - qBlue(b)) < 12,
+                qPrintable(QStringLiteral("%1 at %2,%3: %4 against %5")
+                               .arg(QLatin1String(stem))
+                               .arg(p.x())
+                               .arg(p.y())
+                               .arg(QString::number(a, 16), QString::number(b, 16))));
+        }
+    }
     QCOMPARE(filesIn(tips),
         QStringList({ "drawing-170.png", "drawing.png", "large_view-170.jpg", "large_view-170.webp",
             "large_view.jpg", "large_view.webp", "small-170.jpg", "small-170.webp", "small.jpg",
