@@ -6,7 +6,9 @@
 #   base pictures alone (ResponsiveImages=false),
 #   vipsthumbnail L*.jpg -s 960x540, and
 #   ImageMagick convert FILE -auto-orient -resize 960x540 -quality 85, one file at a time.
-# Prints each round, the medians and the ratios, and lumarail's peak memory.
+# Prints each round, the medians and the ratios, lumarail's peak memory, the processor time of
+# lumarail and vipsthumbnail, and the least time any export can take here: decoding the photos
+# as the export does (bench/decode_floor.cpp) divided by the machine's processor threads.
 # Usage: bench/export.sh [ROUNDS]   (needs a built program in build/ or $LUMARAIL_BUILD_DIR)
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -24,6 +26,10 @@ if ((${#need[@]})); then
     DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${need[@]}"
 fi
 [[ -x "$lumarail" ]] || "$root/scripts/build.sh" -DLUMARAIL_TESTS=OFF
+if [[ ! -x "$build/bin/decode_floor" ]]; then
+    cmake -S "$root" -B "$build" -DLUMARAIL_BENCH=ON >/dev/null
+    cmake --build "$build" --target decode_floor >/dev/null
+fi
 
 "$here/make-photos.sh"
 work="$here/work"
@@ -79,3 +85,25 @@ printf '  convert loop             %.2fs\n' "$md"
 rm -rf "$work/out-lum"
 peak=$( (/usr/bin/time -f '%M' "$lumarail" export "$project" --out "$work/out-lum" >/dev/null) 2>&1 | tail -n1)
 printf '  lumarail peak memory     %.1f MB (maximum resident set size)\n' "$(echo "$peak / 1024" | bc -l)"
+
+# Processor time (user + system, median of three runs) and the decoding floor.
+cpu() { # prints the processor seconds a command used
+    /usr/bin/time -o "$work/time.txt" -f '%U %S' "$@" >/dev/null 2>&1
+    awk '{print $1 + $2}' "$work/time.txt"
+}
+lum_cpu=(); vips_cpu=()
+for r in 1 2 3; do
+    rm -rf "$work/out-lum" "$work/out-vips"
+    mkdir -p "$work/out-vips"
+    lum_cpu+=("$(cpu "$lumarail" export "$jpeg_project" --out "$work/out-lum")")
+    vips_cpu+=("$(cpu vipsthumbnail "${jpegs[@]}" -s 960x540 -o "$work/out-vips/%s.jpg[Q=85]")")
+done
+rm -rf "$work/out-lum"
+ml=$(median "${lum_cpu[@]}"); mv=$(median "${vips_cpu[@]}")
+threads=$(nproc)
+floor=$("$build/bin/decode_floor" 960x540 "${jpegs[@]}" | sed -n 's/.* in \([0-9.]*\) s .*/\1/p')
+printf '\nprocessor time (user + system, median of 3):\n'
+printf '  lumarail, JPEGs only     %.2fs\n' "$ml"
+printf '  vipsthumbnail            %.2fs\n' "$mv"
+printf '  decoding the 24 JPEGs as the export does, one thread: %.2fs = %.2fx vipsthumbnail'"'"'s processor time\n' "$floor" "$(echo "$floor / $mv" | bc -l)"
+printf '  processor threads here: %d; no export of these photos can take less than %.2fs = %.2fx vipsthumbnail\n' "$threads" "$(echo "$floor / $threads" | bc -l)" "$(echo "$floor / $threads / $mc" | bc -l)"
