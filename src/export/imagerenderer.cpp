@@ -490,18 +490,18 @@ QByteArray ImageRenderer::encodeWebp(const QImage &image, int jpegQuality)
     picture.width = image.width();
     picture.height = image.height();
     int imported = 0;
-    const auto bits = [](const QImage &i) { return i.constBits(); };
-    const auto stride = [](const QImage &i) { return int(i.bytesPerLine()); };
     // Flattened slides are 32-bit already: libwebp reads their bytes as they lie in memory (B,
     // G, R, padding on a little-endian machine), which spares a converted copy of each.
     if (Q_BYTE_ORDER == Q_LITTLE_ENDIAN && image.format() == QImage::Format_RGB32) {
-        imported = WebPPictureImportBGRX(&picture, bits(image), stride(image));
+        imported = WebPPictureImportBGRX(&picture, image.constBits(), int(image.bytesPerLine()));
     } else {
         const bool alpha = image.hasAlphaChannel();
         const QImage pixels
             = image.convertToFormat(alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
-        imported = alpha ? WebPPictureImportRGBA(&picture, bits(pixels), stride(pixels))
-                         : WebPPictureImportRGB(&picture, bits(pixels), stride(pixels));
+        const uint8_t *bits = pixels.constBits();
+        const int stride = int(pixels.bytesPerLine());
+        imported = alpha ? WebPPictureImportRGBA(&picture, bits, stride)
+                         : WebPPictureImportRGB(&picture, bits, stride);
     }
     QByteArray bytes;
     if (imported) {
