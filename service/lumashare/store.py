@@ -389,7 +389,8 @@ class Store:
             fcntl.flock(fd, fcntl.LOCK_EX)
             try:
                 if os.path.samestat(os.fstat(fd), os.lstat(temporary)):
-                    return os.fdopen(fd, "wb"), temporary
+                    # Unbuffered: the size on disk is what other uploads count.
+                    return os.fdopen(fd, "wb", buffering=0), temporary
             except FileNotFoundError:
                 pass
             os.close(fd)
@@ -427,12 +428,12 @@ class Store:
                 size += len(chunk)
                 if size > limit:
                     raise StoreError(f"The file is larger than {limit} bytes.", 413)
-                out.write(chunk)
+                view = memoryview(chunk)
+                while view:
+                    view = view[out.write(view):]
                 if size - checked >= ROOM_CHECK_BYTES:
-                    out.flush()
                     self._check_room(db, slider_id, clean, root, temporary, size, False)
                     checked = size
-            out.flush()
             os.fsync(out.fileno())
             db.execute("BEGIN IMMEDIATE")
             try:
@@ -460,13 +461,9 @@ class Store:
         finally:
             if temporary is not None and os.path.lexists(temporary):
                 os.unlink(temporary)
-            # Closing drops the lock only now, after the file has its final name. What it
-            # might still flush after a failure belongs to the removed temporary.
+            # Closing drops the lock only now, after the file has its final name.
             if out is not None:
-                try:
-                    out.close()
-                except OSError:
-                    pass
+                out.close()
         return clean
 
     def stored(self, db, slider_id, name):
