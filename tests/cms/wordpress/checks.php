@@ -239,6 +239,16 @@ lr_check( 'redirect' === lr_admin_action( 'lumarail_load_admin_page' ), 'the adm
 lr_check( ! lumarail_get_slider( $first ) && ! lumarail_get_slider( $second ) && lumarail_get_slider( 2 ), 'exactly the chosen sliders are gone' );
 $_REQUEST = array();
 
+// A package of an older export names the caption font's files with the id placeholder; they
+// are installed under the name the style sheet asks for.
+$id = lumarail_install_zip( getenv( 'LR_WP_HOSTILE' ) . '/old-font.zip' );
+lr_check( is_int( $id ), 'a package with the id placeholder in file names installs', is_wp_error( $id ) ? $id->get_error_message() : $id );
+if ( is_int( $id ) ) {
+	$style = (string) file_get_contents( "$folder$id/style.css" );
+	lr_check( false !== strpos( $style, "url(\"lr-font-$id-400.woff2\")" ) && is_file( "$folder$id/lr-font-$id-400.woff2" ), 'its font file has the name its style sheet asks for', glob( "$folder$id/*" ) );
+	lumarail_delete_slider( $id );
+}
+
 deactivate_plugins( 'lumarail/lumarail.php' );
 lr_check( ! is_plugin_active( 'lumarail/lumarail.php' ), 'the plugin is deactivated' );
 lr_finish();
