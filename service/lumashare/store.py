@@ -139,7 +139,7 @@ def remove_if_stale(path):
         if error.errno == errno.ELOOP:  # a link: never ours, never followed
             os.unlink(path)
             return True
-        raise
+        return False  # not ours to judge (another owner, say): left as it is
     try:
         try:
             fcntl.flock(fd, fcntl.LOCK_EX | fcntl.LOCK_NB)

@@ -2,6 +2,7 @@
 pages, uploads whose worker was killed, names that are both a file and a folder, and password
 hashes this Python cannot check."""
 
+import json
 import os
 import signal
 import subprocess
@@ -278,3 +279,47 @@ def test_the_server_does_not_start_with_an_uncheckable_hash(tmp_path):
                              capture_output=True, text=True, timeout=120)
     assert started.returncode != 0
     assert "password hash of bob cannot be checked" in started.stdout + started.stderr
+
+
+def test_the_limits_hold_in_the_running_service(tmp_path):
+    """gunicorn with two worker processes of several threads each, over HTTP: parallel wrong
+    passwords on one user name get no more checks than the limit allows."""
+    import concurrent.futures
+    import http.cookiejar
+    import urllib.error
+    import urllib.parse
+    import urllib.request
+
+    from servicerunner import RunningService
+
+    def opener():
+        return urllib.request.build_opener(urllib.request.ProxyHandler({}),
+                                           urllib.request.HTTPCookieProcessor(
+                                               http.cookiejar.CookieJar()))
+
+    def status(open_, url, form=None):
+        data = urllib.parse.urlencode(form).encode() if form else None
+        try:
+            with open_.open(url, data, timeout=60) as reply:
+                return reply.status, dict(reply.headers), reply.read()
+        except urllib.error.HTTPError as error:
+            return error.code, dict(error.headers), error.read()
+
+    with RunningService(str(tmp_path), {"alice": "wonderland"},
+                        sign_in_failures_per_address=100) as service:
+        browser = opener()
+        _, _, body = status(browser, service.url + "/?call=sliders_new")
+        code = code_of(json.loads(body)["facebook_authorize"])
+
+        def guess(n):
+            return status(opener(), service.url + "/authorize",
+                          {"code": code, "user": "alice", "password": f"guess {n}"})
+
+        with concurrent.futures.ThreadPoolExecutor(8) as pool:
+            replies = list(pool.map(guess, range(16)))
+        statuses = sorted(reply[0] for reply in replies)
+        assert statuses == [401] * 5 + [429] * 11
+        assert all("Retry-After" in headers for s, headers, _ in replies if s == 429)
+        right = status(browser, service.url + "/authorize",
+                       {"code": code, "user": "alice", "password": "wonderland"})
+        assert right[0] == 429
