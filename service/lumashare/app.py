@@ -159,7 +159,8 @@ def create_app(config=None):
         user = store.user_of(db(), token)
         if user is None:
             # Sign-in pages are what wrong passwords are tried on: one address gets few.
-            store.reserve(db(), [("page", address(), config["sign_ins_per_address"])])
+            store.reserve(db(), [("page", address(), config["sign_ins_per_address"])],
+                          "Too many sign-ins from this address.")
             token, code = store.start_sign_in(db())
             base = config["public_url"]
             # An ordinary protocol answer: the client reads "error" and the addresses.
@@ -235,7 +236,8 @@ def create_app(config=None):
         try:
             reserved = store.reserve(db(), [
                 ("user", user_key, config["sign_in_failures_per_user"]),
-                ("address", address(), config["sign_in_failures_per_address"])])
+                ("address", address(), config["sign_in_failures_per_address"])],
+                "Too many wrong passwords for this user name or from this address.")
         except StoreError as error:
             if error.status != 429:
                 raise

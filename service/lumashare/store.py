@@ -175,11 +175,11 @@ class Store:
 
     # Limits -------------------------------------------------------------------------------
 
-    def reserve(self, db, checks):
+    def reserve(self, db, checks, refusal):
         """Records one event under each (kind, key, limit) of checks, or refuses with 429 when
-        any key already had its limit of events within the window. The check and the record
-        are one transaction, so parallel requests in any process cannot pass together.
-        Returns the row ids, for release()."""
+        any key already had its limit of events within the window, saying refusal and when to
+        try again. The check and the record are one transaction, so parallel requests in any
+        process cannot pass together. Returns the row ids, for release()."""
         window = self.config["sign_in_window_minutes"] * 60
         now = time.time()
         db.execute("BEGIN IMMEDIATE")
@@ -196,12 +196,11 @@ class Store:
                     wait = max(wait, oldest + window - now)
             if not wait and db.execute("SELECT COUNT(*) FROM recent").fetchone()[0] \
                     >= MAX_RECENT_ROWS:
-                wait = 60
+                wait, refusal = 60, "The service has too many sign-ins to handle."
             if wait:
                 db.execute("COMMIT")
                 minutes = max(1, math.ceil(wait / 60))
-                raise StoreError("Too many sign-ins or wrong passwords for this user name or "
-                                 f"from this address. Try again in {minutes} minute"
+                raise StoreError(f"{refusal} Try again in {minutes} minute"
                                  f"{'s' if minutes > 1 else ''}.", 429,
                                  retry_after=max(1, math.ceil(wait)))
             ids = []

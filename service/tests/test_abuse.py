@@ -17,6 +17,7 @@ from test_service import (code_of, hashed, new_slider, sign_in, signed_in_client
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), ".."))
 
 import lumashare.app  # noqa: E402
+import lumashare.store  # noqa: E402
 from lumashare import config as configuration  # noqa: E402
 from lumashare import create_app  # noqa: E402
 from lumashare.__main__ import main as admin  # noqa: E402
@@ -126,6 +127,23 @@ def test_sign_in_pages_per_address_are_limited(tmp_path, monkeypatch):
         assert new_slider(signed) > 0
     later(monkeypatch, 15 * 60 + 1)
     assert client.get("/?call=sliders_new").status_code == 200
+
+
+def test_the_record_of_recent_sign_ins_is_bounded(tmp_path, monkeypatch):
+    """Full, it refuses new sign-ins rather than forgetting failures."""
+    monkeypatch.setattr(lumashare.store, "MAX_RECENT_ROWS", 6)
+    app = create_app(str(write_config(tmp_path, sign_in_failures_per_user=2)))
+    for n in range(2):
+        client = client_at(app, f"203.0.113.{n + 1}")
+        reply = client.get("/?call=sliders_new").get_json()
+        assert sign_in(client, reply, "alice", "wrong").status_code == 401
+    # 2 pages and 2 x 2 failures: the record is full.
+    newcomer = client_at(app, "203.0.113.50")
+    refused = newcomer.get("/?call=sliders_new")
+    assert refused.status_code == 429 and "too many sign-ins" in refused.get_json()["error"]
+    db = lumashare.store.Store(app.config["LUMASHARE"]).connect()
+    assert db.execute("SELECT COUNT(*) FROM recent").fetchone()[0] == 6
+    db.close()
 
 
 def test_the_limits_hold_across_worker_processes(tmp_path, checks):
