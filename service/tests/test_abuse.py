@@ -263,8 +263,9 @@ def werkzeug_checks(digest):
 
 # A hash as a newer Werkzeug makes by default (scrypt); it is unusable where the installed one
 # or this Python's hashlib lacks scrypt.
-SCRYPT = ("scrypt:32768:8:1$VHmH0Jx6bq0RoeNP$6f8b2b6b0f0d6c4a5b9d3e8f7a1c2d3e4f5a6b7c8d9e0f1a2b3c"
-          "4d5e6f7a8b9c0d1e2f3a4b5c6d7e8f9a0b1c2d3e4f5a6b7c8d9e0f1a2b3c4d5e6f7a8b9c0d1e2f3a4b5c6d7e8f9")
+SCRYPT = ("scrypt:32768:8:1$VHmH0Jx6bq0RoeNP$6f8b2b6b0f0d6c4a5b9d3e8f7a1c2d3e4f5a6b7c8d9e0f1a2b"
+          "3c4d5e6f7a8b9c0d1e2f3a4b5c6d7e8f9a0b1c2d3e4f5a6b7c8d9e0f1a2b3c4d5e6f7a8b9c0d1e2f3a4b5c6d"
+          "7e8f9")
 
 
 @pytest.mark.parametrize("bad", [

@@ -295,7 +295,8 @@ def main():
         for sub in ("plugins", "mu-plugins", "uploads", "themes"):
             os.makedirs(os.path.join(content, sub))
         shutil.copy(os.path.join(PHASES, "guard.php"), os.path.join(content, "mu-plugins"))
-        shutil.copytree(os.path.join(PHASES, "theme"), os.path.join(content, "themes", "frame-test"))
+        shutil.copytree(os.path.join(PHASES, "theme"),
+                        os.path.join(content, "themes", "frame-test"))
 
         database.start()
         # The site's address is fixed at installation: the port is chosen first.
