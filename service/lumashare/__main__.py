@@ -1,6 +1,7 @@
 """Administration: python3 -m lumashare [--config FILE] COMMAND
 
   hash-password        read a password (twice) and print its hash for the users table
+  check                check the configuration (each password hash included) and say so
   issue-token USER     print a new token for USER (for scripts: LUMARAIL_SHARE_TOKEN)
   tokens               list the tokens that were granted
   revoke ID            revoke one token
@@ -22,8 +23,8 @@ def main(argv=None):
     parser = argparse.ArgumentParser(prog="python3 -m lumashare", description=__doc__,
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--config", help="configuration file (default: $LUMASHARE_CONFIG)")
-    parser.add_argument("command", choices=["hash-password", "issue-token", "tokens", "revoke",
-                                            "revoke-user"])
+    parser.add_argument("command", choices=["hash-password", "check", "issue-token", "tokens",
+                                            "revoke", "revoke-user"])
     parser.add_argument("argument", nargs="?")
     args = parser.parse_args(argv)
 
@@ -46,6 +47,9 @@ def main(argv=None):
     except (OSError, configuration.ConfigError) as error:
         print(f"lumashare: {error}", file=sys.stderr)
         return 2
+    if args.command == "check":
+        print(f"The configuration is usable: {len(config['users'])} user(s).")
+        return 0
     store = Store(config)
     db = store.connect()
     try:

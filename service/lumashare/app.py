@@ -6,10 +6,11 @@ import posixpath
 
 from flask import Flask, g, jsonify, redirect, render_template_string, request, send_file
 from werkzeug.exceptions import HTTPException, NotFound, RequestEntityTooLarge
+from werkzeug.middleware.proxy_fix import ProxyFix
 from werkzeug.security import check_password_hash, generate_password_hash
 
 from . import config as configuration
-from .store import Store, StoreError, base62, from_base62
+from .store import Store, StoreError, base62, client_key, digest, from_base62
 
 # Content types of what an export contains; anything else is served as plain bytes.
 CONTENT_TYPES = {
@@ -91,7 +92,12 @@ def create_app(config=None):
     app.config["LUMASHARE"] = config
     # Requests larger than one file plus its form fields are refused before they are read.
     app.config["MAX_CONTENT_LENGTH"] = config["max_file_bytes"] + 64 * 1024
+    if config["proxy_count"]:
+        app.wsgi_app = ProxyFix(app.wsgi_app, x_for=config["proxy_count"])
     store = Store(config)
+    removed = store.clean_stale_uploads()
+    if removed:
+        app.logger.warning("removed %d upload temporaries left by stopped workers", removed)
     secure = config["public_url"].startswith("https://")
 
     def db():
@@ -121,9 +127,17 @@ def create_app(config=None):
     def too_large(_error):
         return reply(413, error=f"The file is larger than {config['max_file_bytes']} bytes.")
 
+    def retry_later(response, error):
+        if error.retry_after:
+            response.headers["Retry-After"] = str(error.retry_after)
+        return response
+
     @app.errorhandler(StoreError)
     def refused(error):
-        return reply(error.status, error=str(error))
+        return retry_later(reply(error.status, error=str(error)), error)
+
+    def address():
+        return client_key(request.remote_addr)
 
     # -- The client protocol -----------------------------------------------------------------
 
@@ -144,6 +158,9 @@ def create_app(config=None):
         token = request.cookies.get("token", "")
         user = store.user_of(db(), token)
         if user is None:
+            # Sign-in pages are what wrong passwords are tried on: one address gets few.
+            store.reserve(db(), [("page", address(), config["sign_ins_per_address"])],
+                          "Too many sign-ins from this address.")
             token, code = store.start_sign_in(db())
             base = config["public_url"]
             # An ordinary protocol answer: the client reads "error" and the addresses.
@@ -212,11 +229,26 @@ def create_app(config=None):
             return page(404, gone=True)
         if row["user"] is not None:
             return page(done=True, user=row["user"])
-        digest = config["users"].get(user)
-        valid = check_password_hash(digest or _DUMMY_HASH, password)
-        if digest is None or not valid:
+        # Counted as failures before the password is checked, for every sign-in page alike,
+        # so that neither new pages nor parallel requests get more tries; a right password
+        # takes its own back. Beyond a limit the password is not checked at all.
+        user_key = digest(user)
+        try:
+            reserved = store.reserve(db(), [
+                ("user", user_key, config["sign_in_failures_per_user"]),
+                ("address", address(), config["sign_in_failures_per_address"])],
+                "Too many wrong passwords for this user name or from this address.")
+        except StoreError as error:
+            if error.status != 429:
+                raise
+            return retry_later(page(429, code=code, user=user, message=str(error)), error)
+        hashed = config["users"].get(user)
+        valid = check_password_hash(hashed or _DUMMY_HASH, password)
+        if hashed is None or not valid:
             store.count_attempt(db(), row)
             return page(401, code=code, user=user, message="The user name or password is wrong.")
+        store.release(db(), reserved)
+        store.forget(db(), "user", user_key)
         store.grant(db(), row, user)
         return page(done=True, user=user)
 

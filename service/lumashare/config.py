@@ -3,6 +3,8 @@
 import os
 import tomllib
 
+from werkzeug.security import check_password_hash
+
 DEFAULTS = {
     # The address users and the program reach the service at (links and sign-in pages use it).
     "public_url": "http://127.0.0.1:8750",
@@ -15,6 +17,17 @@ DEFAULTS = {
     "token_days": 365,
     "sign_in_minutes": 15,
     "sign_in_attempts": 10,
+    # Wrong passwords allowed per user name and per client address within the window, and
+    # sign-in pages one client address may open within it. Each check of a password costs
+    # a large fraction of a second of processor time on purpose, so these bound the work
+    # too. Beyond a limit the service answers 429 with Retry-After.
+    "sign_in_window_minutes": 15,
+    "sign_in_failures_per_user": 5,
+    "sign_in_failures_per_address": 20,
+    "sign_ins_per_address": 20,
+    # Proxies in front of the service that add X-Forwarded-For (0: clients connect directly).
+    # Without it, every client behind a proxy would share the proxy's address and its limits.
+    "proxy_count": 0,
     # User name -> password hash (python3 -m lumashare hash-password prints one).
     "users": {},
 }
@@ -39,12 +52,46 @@ def load(path=None):
     config["data_dir"] = os.path.abspath(
         os.path.join(os.path.dirname(os.path.abspath(path)), str(config["data_dir"])))
     for key in ("max_file_bytes", "max_slider_bytes", "max_files_per_slider", "token_days",
-                "sign_in_minutes", "sign_in_attempts"):
-        if not isinstance(config[key], int) or config[key] <= 0:
+                "sign_in_minutes", "sign_in_attempts", "sign_in_window_minutes",
+                "sign_in_failures_per_user", "sign_in_failures_per_address",
+                "sign_ins_per_address"):
+        if not isinstance(config[key], int) or isinstance(config[key], bool) or config[key] <= 0:
             raise ConfigError(f"{path}: {key} must be a positive whole number")
+    if not isinstance(config["proxy_count"], int) or not 0 <= config["proxy_count"] <= 5:
+        raise ConfigError(f"{path}: proxy_count must be a whole number from 0 to 5")
+    if not isinstance(config["users"], dict):
+        raise ConfigError(f"{path}: users must be a table of user names and password hashes")
     for user, digest in config["users"].items():
         # Plain passwords are refused: the file holds hashes only.
-        if not isinstance(digest, str) or not digest.startswith(("pbkdf2:", "scrypt:")):
+        if (not isinstance(digest, str) or not digest.startswith(("pbkdf2:", "scrypt:"))
+                or digest.count("$") < 2):
             raise ConfigError(f"{path}: the password of {user} is not a hash "
                               "(make one with: python3 -m lumashare hash-password)")
+        problem = hash_problem(digest)
+        if problem:
+            raise ConfigError(f"{path}: the password hash of {user} cannot be checked by this "
+                              f"Python ({problem}); make it again here with: "
+                              "python3 -m lumashare hash-password")
     return config
+
+
+# Hash methods (the text before the first "$") this interpreter was seen to check.
+_checkable = set()
+
+
+def hash_problem(digest):
+    """Why this interpreter cannot check a password hash, or an empty string.
+
+    A hash made elsewhere may name a digest or scrypt parameters this Python's hashlib does
+    not offer; found only at sign-in, every sign-in would fail with a server error. One trial
+    check per method is enough, as the outcome depends on the method alone.
+    """
+    method = digest.split("$", 1)[0]
+    if method in _checkable:
+        return ""
+    try:
+        check_password_hash(digest, "")
+    except Exception as error:  # hashlib reports an unusable method in several ways
+        return f"{method}: {error}"
+    _checkable.add(method)
+    return ""

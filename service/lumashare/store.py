@@ -1,6 +1,10 @@
 """Sliders, tokens and files: rows in SQLite, files on disk, one folder per slider."""
 
+import errno
+import fcntl
 import hashlib
+import ipaddress
+import math
 import os
 import secrets
 import sqlite3
@@ -31,12 +35,29 @@ CREATE TABLE IF NOT EXISTS files (
     size INTEGER NOT NULL,
     PRIMARY KEY (slider_id, name)
 );
+-- Recent sign-in failures and sign-in pages, by user name or client address. In the database
+-- rather than in memory, so that every worker process of the service sees the same counts.
+CREATE TABLE IF NOT EXISTS recent (
+    kind TEXT NOT NULL,
+    key TEXT NOT NULL,
+    at REAL NOT NULL
+);
+CREATE INDEX IF NOT EXISTS recent_key ON recent (kind, key, at);
+CREATE INDEX IF NOT EXISTS recent_at ON recent (at);
 """
 
 ALPHABET = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
 MAX_NAME_BYTES = 400
 MAX_PART_BYTES = 120
 MAX_DEPTH = 16
+# Rows of recent events kept at most. Expired ones are dropped at every new event, so only a
+# flood from very many addresses fills it; then new sign-ins wait instead of old failures
+# being forgotten.
+MAX_RECENT_ROWS = 200000
+# An upload re-checks the slider's room after this many bytes, so that parallel uploads
+# cannot overrun the slider's limit by more than this each.
+ROOM_CHECK_BYTES = 1024 * 1024
+TEMPORARY_PREFIX = ".upload-"
 
 
 def digest(secret):
@@ -84,9 +105,55 @@ def clean_name(name):
 class StoreError(Exception):
     """A refusal whose text goes to the client as the reply's "error"."""
 
-    def __init__(self, message, status=400):
+    def __init__(self, message, status=400, retry_after=None):
         super().__init__(message)
         self.status = status
+        self.retry_after = retry_after
+
+
+def client_key(address):
+    """The key a client address is limited by: the address, or its /64 for IPv6, since one
+    IPv6 user commonly holds a whole /64."""
+    try:
+        ip = ipaddress.ip_address(address or "")
+    except ValueError:
+        return "unknown"
+    if ip.version == 6:
+        if ip.ipv4_mapped:
+            return str(ip.ipv4_mapped)
+        return str(ipaddress.ip_network(f"{ip}/64", strict=False))
+    return str(ip)
+
+
+def remove_if_stale(path):
+    """Removes an upload temporary whose writer is gone; True when it was removed.
+
+    A writer holds an exclusive lock on its temporary until the file has its final name; the
+    kernel drops the lock when the writer dies, however it dies.
+    """
+    try:
+        fd = os.open(path, os.O_RDONLY | os.O_NOFOLLOW | os.O_NONBLOCK | os.O_CLOEXEC)
+    except FileNotFoundError:
+        return False
+    except OSError as error:
+        if error.errno == errno.ELOOP:  # a link: never ours, never followed
+            os.unlink(path)
+            return True
+        return False  # not ours to judge (another owner, say): left as it is
+    try:
+        try:
+            fcntl.flock(fd, fcntl.LOCK_EX | fcntl.LOCK_NB)
+        except BlockingIOError:
+            return False
+        try:
+            same = os.path.samestat(os.fstat(fd), os.lstat(path))
+        except FileNotFoundError:
+            return False
+        if same:
+            os.unlink(path)
+        return same
+    finally:
+        os.close(fd)
 
 
 class Store:
@@ -105,6 +172,53 @@ class Store:
         db.execute("PRAGMA journal_mode=WAL")
         db.execute("PRAGMA busy_timeout=30000")
         return db
+
+    # Limits -------------------------------------------------------------------------------
+
+    def reserve(self, db, checks, refusal):
+        """Records one event under each (kind, key, limit) of checks, or refuses with 429 when
+        any key already had its limit of events within the window, saying refusal and when to
+        try again. The check and the record are one transaction, so parallel requests in any
+        process cannot pass together. Returns the row ids, for release()."""
+        window = self.config["sign_in_window_minutes"] * 60
+        now = time.time()
+        db.execute("BEGIN IMMEDIATE")
+        try:
+            db.execute("DELETE FROM recent WHERE at <= ?", (now - window,))
+            wait = 0
+            for kind, key, limit in checks:
+                count, oldest = db.execute(
+                    "SELECT COUNT(*), MIN(at) FROM (SELECT at FROM recent WHERE kind = ? AND"
+                    " key = ? AND at > ? ORDER BY at DESC LIMIT ?)",
+                    (kind, key, now - window, limit)).fetchone()
+                if count >= limit:
+                    # Free again when the oldest of the last `limit` events leaves the window.
+                    wait = max(wait, oldest + window - now)
+            if not wait and db.execute("SELECT COUNT(*) FROM recent").fetchone()[0] \
+                    >= MAX_RECENT_ROWS:
+                wait, refusal = 60, "The service has too many sign-ins to handle."
+            if wait:
+                db.execute("COMMIT")
+                minutes = max(1, math.ceil(wait / 60))
+                raise StoreError(f"{refusal} Try again in {minutes} minute"
+                                 f"{'s' if minutes > 1 else ''}.", 429,
+                                 retry_after=max(1, math.ceil(wait)))
+            ids = []
+            for kind, key, _limit in checks:
+                ids.append(db.execute("INSERT INTO recent (kind, key, at) VALUES (?, ?, ?)",
+                                      (kind, key, now)).lastrowid)
+            db.execute("COMMIT")
+            return ids
+        except BaseException:
+            if db.in_transaction:
+                db.execute("ROLLBACK")
+            raise
+
+    def release(self, db, ids):
+        db.executemany("DELETE FROM recent WHERE rowid = ?", [(i,) for i in ids])
+
+    def forget(self, db, kind, key):
+        db.execute("DELETE FROM recent WHERE kind = ? AND key = ?", (kind, key))
 
     # Tokens -------------------------------------------------------------------------------
 
@@ -209,6 +323,78 @@ class Store:
             raise StoreError("The file name leaves the slider's folder.")
         return path
 
+    def clean_stale_uploads(self):
+        """Removes the upload temporaries of writers that died (a killed worker leaves its
+        temporary behind); live uploads of other workers are left alone. Returns the count."""
+        removed = 0
+        for directory, _, names in os.walk(self.sliders_dir):
+            for name in names:
+                if name.startswith(TEMPORARY_PREFIX):
+                    removed += remove_if_stale(os.path.join(directory, name))
+        return removed
+
+    def _live_temporaries(self, folder, own):
+        """The sizes of the uploads in progress in a slider's folder, other than our own; stale
+        temporaries found on the way are removed."""
+        sizes = []
+        for directory, _, names in os.walk(folder):
+            for name in names:
+                path = os.path.join(directory, name)
+                if not name.startswith(TEMPORARY_PREFIX) or path == own:
+                    continue
+                if remove_if_stale(path):
+                    continue
+                try:
+                    sizes.append(os.lstat(path).st_size)
+                except FileNotFoundError:
+                    pass
+        return sizes
+
+    def _check_room(self, db, slider_id, clean, folder, own, size, count_file):
+        """Refuses when the slider's stored files, the other uploads in progress and this one
+        (size bytes so far) exceed the slider's limits. A replaced file counts once."""
+        old = db.execute("SELECT size FROM files WHERE slider_id = ? AND name = ?",
+                         (slider_id, clean)).fetchone()
+        totals = db.execute("SELECT COUNT(*), COALESCE(SUM(size), 0) FROM files"
+                            " WHERE slider_id = ?", (slider_id,)).fetchone()
+        if count_file and totals[0] + (0 if old else 1) > self.config["max_files_per_slider"]:
+            raise StoreError("The slider has too many files.", 413)
+        total = (totals[1] - (old["size"] if old else 0) + size
+                 + sum(self._live_temporaries(folder, own)))
+        if total > self.config["max_slider_bytes"]:
+            raise StoreError(
+                f"The slider is larger than {self.config['max_slider_bytes']} bytes.", 413)
+
+    @staticmethod
+    def _refuse_clash(folder, clean):
+        """A name may not be both a file and a folder: refused with the reason, before anything
+        is written."""
+        parts = clean.split("/")
+        for depth in range(1, len(parts)):
+            step = os.path.join(folder, *parts[:depth])
+            if os.path.lexists(step) and not os.path.isdir(step):
+                raise StoreError(f"Cannot store {clean}: {'/'.join(parts[:depth])} is a file "
+                                 "of the slider, not a folder.")
+        if os.path.isdir(os.path.join(folder, *parts)):
+            raise StoreError(f"Cannot store {clean}: the slider has a folder of that name.")
+
+    @staticmethod
+    def _open_temporary(folder):
+        """A new locked temporary in the folder: (file, path)."""
+        for _ in range(8):
+            fd, temporary = tempfile.mkstemp(dir=folder, prefix=TEMPORARY_PREFIX)
+            # Blocks only while a clean-up holds the fresh file; if that clean-up took it for
+            # a dead writer's and removed it, start again with a new one.
+            fcntl.flock(fd, fcntl.LOCK_EX)
+            try:
+                if os.path.samestat(os.fstat(fd), os.lstat(temporary)):
+                    # Unbuffered: the size on disk is what other uploads count.
+                    return os.fdopen(fd, "wb", buffering=0), temporary
+            except FileNotFoundError:
+                pass
+            os.close(fd)
+        raise StoreError("The service could not make room for the upload; try again.", 503)
+
     def store_file(self, db, slider, name, stream):
         """Stores one upload within the limits; the stream is read at most one byte too far."""
         clean = clean_name(name)
@@ -216,37 +402,46 @@ class Store:
             raise StoreError(f"The file name is not allowed: {name!r}")
         slider_id = slider["id"]
         path = self.path_in_slider(slider_id, clean)
+        root = os.path.realpath(self.slider_folder(slider_id))
         limit = self.config["max_file_bytes"]
-        folder = os.path.dirname(path)
-        os.makedirs(folder, mode=0o750, exist_ok=True)
-        # The folders were made by us, but check again: nothing on the way may be a link.
-        path = self.path_in_slider(slider_id, clean)
-        fd, temporary = tempfile.mkstemp(dir=folder, prefix=".upload-")
-        size = 0
+        out = temporary = None
         try:
-            with os.fdopen(fd, "wb") as out:
-                while True:
-                    chunk = stream.read(min(65536, limit + 1 - size))
-                    if not chunk:
-                        break
-                    size += len(chunk)
-                    if size > limit:
-                        raise StoreError(f"The file is larger than {limit} bytes.", 413)
-                    out.write(chunk)
+            self._refuse_clash(root, clean)
+            folder = os.path.dirname(path)
+            try:
+                os.makedirs(folder, mode=0o750, exist_ok=True)
+            except (FileExistsError, NotADirectoryError):
+                # Another upload made a file of the same name meanwhile.
+                self._refuse_clash(root, clean)
+                raise
+            # The folders were made by us, but check again: nothing on the way may be a link.
+            path = self.path_in_slider(slider_id, clean)
+            out, temporary = self._open_temporary(folder)
+            # The uploads in progress count against the slider's limit while they last.
+            self._check_room(db, slider_id, clean, root, temporary, 0, False)
+            size = checked = 0
+            while True:
+                chunk = stream.read(min(65536, limit + 1 - size))
+                if not chunk:
+                    break
+                size += len(chunk)
+                if size > limit:
+                    raise StoreError(f"The file is larger than {limit} bytes.", 413)
+                view = memoryview(chunk)
+                while view:
+                    view = view[out.write(view):]
+                if size - checked >= ROOM_CHECK_BYTES:
+                    self._check_room(db, slider_id, clean, root, temporary, size, False)
+                    checked = size
+            os.fsync(out.fileno())
             db.execute("BEGIN IMMEDIATE")
             try:
-                old = db.execute("SELECT size FROM files WHERE slider_id = ? AND name = ?",
-                                 (slider_id, clean)).fetchone()
-                totals = db.execute("SELECT COUNT(*), COALESCE(SUM(size), 0) FROM files"
-                                    " WHERE slider_id = ?", (slider_id,)).fetchone()
-                count = totals[0] + (0 if old else 1)
-                total = totals[1] - (old["size"] if old else 0) + size
-                if count > self.config["max_files_per_slider"]:
-                    raise StoreError("The slider has too many files.", 413)
-                if total > self.config["max_slider_bytes"]:
-                    raise StoreError(
-                        f"The slider is larger than {self.config['max_slider_bytes']} bytes.", 413)
-                os.replace(temporary, path)
+                self._check_room(db, slider_id, clean, root, temporary, size, True)
+                try:
+                    os.replace(temporary, path)
+                except (IsADirectoryError, NotADirectoryError):
+                    self._refuse_clash(root, clean)
+                    raise
                 temporary = None
                 db.execute("INSERT OR REPLACE INTO files (slider_id, name, size) VALUES (?, ?, ?)",
                            (slider_id, clean, size))
@@ -257,9 +452,17 @@ class Store:
             except BaseException:
                 db.execute("ROLLBACK")
                 raise
+        except OSError as error:
+            # Told as the system's reason, never as a traceback.
+            full = error.errno in (errno.ENOSPC, errno.EDQUOT)
+            raise StoreError(f"The service could not store {clean}: {error.strerror}.",
+                             507 if full else 500) from error
         finally:
-            if temporary is not None and os.path.exists(temporary):
+            if temporary is not None and os.path.lexists(temporary):
                 os.unlink(temporary)
+            # Closing drops the lock only now, after the file has its final name.
+            if out is not None:
+                out.close()
         return clean
 
     def stored(self, db, slider_id, name):

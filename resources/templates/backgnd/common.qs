@@ -88,7 +88,9 @@ var webFonts = [];
         // Only a plain file name of the fonts folder; never a path out of it.
         if (!/^\d{3}$/.test(weight) || !/^[A-Za-z0-9_.-]+$/.test(file) || /^\./.test(file))
             continue;
-        var name = family + "-" + weight + ".woff2";
+        // A WordPress package cannot name its files by the slider's id, which only the plugin
+        // knows; there every slider has a folder of its own.
+        var name = (params.PublishType == "wordpress" ? "lr-font" : family) + "-" + weight + ".woff2";
         params.addCss += "@font-face { font-family: \"" + family + "\"; src: url(\"" + name
             + "\") format(\"woff2\"); font-weight: " + weight + "; font-style: normal; "
             + "font-display: swap; }\n";

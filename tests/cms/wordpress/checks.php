@@ -100,10 +100,13 @@ lumarail_slider( array( 2 ) );
 lr_check( file_get_contents( $folder . '2/slider.html' ) === ob_get_clean(), 'the template tag prints a slider, and nothing for ids that are none' );
 
 // Slider 3, uploaded as a replacement of the plugin; the same package once more adds nothing.
+// Slider 2 poses as installed by an earlier version, which kept the font's name unfilled.
+copy( $folder . '2/style.css', $folder . '2/lr-font-%ID%-700.woff2' );
 $upgrader = new Plugin_Upgrader( new Automatic_Upgrader_Skin() );
 $result   = $upgrader->install( getenv( 'LR_WP_PACKAGE3' ), array( 'overwrite_package' => true ) );
 lr_check( true === $result, 'the plugin is replaced by a new package', $upgrader->skin->get_upgrade_messages() );
 lumarail_admin_install_pending();
+lr_check( is_file( $folder . '2/lr-font-2-700.woff2' ) && ! file_exists( $folder . '2/lr-font-%ID%-700.woff2' ), 'the new plugin gives an installed slider\'s font file the name its style sheet asks for', glob( $folder . '2/lr-*' ) );
 lr_check( array( 1, 2, 3 ) === array_keys( lumarail_get_sliders() ), 'the replacement package adds slider 3' );
 lr_check( 'Third' === lumarail_get_slider( 3 )['name'], 'slider 3: its own name' );
 lr_check_markup( do_shortcode( '[lumarail id="3"]' ), 3, $base, $folder, 'slider 3' );
@@ -238,6 +241,16 @@ $_REQUEST = $bulk + array( '_wpnonce' => wp_create_nonce( 'bulk-sliders' ) );
 lr_check( 'redirect' === lr_admin_action( 'lumarail_load_admin_page' ), 'the admin deletes two sliders at once' );
 lr_check( ! lumarail_get_slider( $first ) && ! lumarail_get_slider( $second ) && lumarail_get_slider( 2 ), 'exactly the chosen sliders are gone' );
 $_REQUEST = array();
+
+// A package of an older export names the caption font's files with the id placeholder; they
+// are installed under the name the style sheet asks for.
+$id = lumarail_install_zip( getenv( 'LR_WP_HOSTILE' ) . '/old-font.zip' );
+lr_check( is_int( $id ), 'a package with the id placeholder in file names installs', is_wp_error( $id ) ? $id->get_error_message() : $id );
+if ( is_int( $id ) ) {
+	$style = (string) file_get_contents( "$folder$id/style.css" );
+	lr_check( false !== strpos( $style, "url(\"lr-font-$id-400.woff2\")" ) && is_file( "$folder$id/lr-font-$id-400.woff2" ), 'its font file has the name its style sheet asks for', glob( "$folder$id/*" ) );
+	lumarail_delete_slider( $id );
+}
 
 deactivate_plugins( 'lumarail/lumarail.php' );
 lr_check( ! is_plugin_active( 'lumarail/lumarail.php' ), 'the plugin is deactivated' );

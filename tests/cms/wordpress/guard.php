@@ -46,6 +46,11 @@ add_filter(
 	1
 );
 
+// The phases' checks catch these; a page served over HTTP ends as WordPress ends it.
+if ( 'cli' !== PHP_SAPI ) {
+	return;
+}
+
 add_filter(
 	'wp_die_handler',
 	function () {

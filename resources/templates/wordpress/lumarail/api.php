@@ -195,6 +195,8 @@ function lumarail_install_pending( $plugin_dir ) {
 	if ( ! is_file( $source . '/slider.html' ) ) {
 		return null;
 	}
+	// A new plugin package has come: mend what earlier versions installed.
+	lumarail_repair_placeholder_names();
 	$fingerprint = md5_file( $source . '/slider.html' );
 	if ( is_file( $source . '/style.css' ) ) {
 		$fingerprint .= md5_file( $source . '/style.css' );
@@ -221,6 +223,23 @@ function lumarail_install_pending( $plugin_dir ) {
 		sprintf( __( 'The slider "%1$s" was installed. Place it in a post with %2$s.', 'lumarail' ), $slider['name'], lumarail_shortcode_text( $id ) )
 	);
 	return $id;
+}
+
+/**
+ * Renames the files that earlier versions installed under the id placeholder (the caption
+ * font's files), which the sliders' style sheets ask for with the id filled in.
+ */
+function lumarail_repair_placeholder_names() {
+	foreach ( array_keys( lumarail_read_sliders() ) as $id ) {
+		$dir   = lumarail_slider_dir( $id );
+		$names = '' !== $dir && is_dir( $dir ) && ! is_link( untrailingslashit( $dir ) ) ? scandir( $dir ) : array();
+		foreach ( (array) $names as $name ) {
+			$fixed = str_replace( '%ID%', (string) absint( $id ), $name );
+			if ( $fixed !== $name && is_file( $dir . $name ) && ! is_link( $dir . $name ) && ! file_exists( $dir . $fixed ) ) {
+				rename( $dir . $name, $dir . $fixed ); // phpcs:ignore WordPress.WP.AlternativeFunctions -- within the plugin's storage.
+			}
+		}
+	}
 }
 
 /**

@@ -372,7 +372,9 @@ function lumarail_copy_package( $source, $target, $url, $id ) {
 		if ( ! lumarail_is_allowed_file( $relative ) ) {
 			continue;
 		}
-		$destination = $target . '/' . $relative;
+		// Older packages carry the id placeholder in file names too (the caption font's
+		// files), which their style sheet asks for with the id filled in.
+		$destination = $target . '/' . str_replace( '%ID%', (string) absint( $id ), $relative );
 		if ( ! wp_mkdir_p( dirname( $destination ) ) ) {
 			/* translators: %s: folder path */
 			return new WP_Error( 'lumarail_mkdir', sprintf( __( 'Could not create the folder %s.', 'lumarail' ), dirname( $destination ) ) );
