@@ -87,6 +87,9 @@ def hash_problem(digest):
     check per method is enough, as the outcome depends on the method alone.
     """
     method = digest.split("$", 1)[0]
+    cost = _cost_problem(method)
+    if cost:
+        return cost
     if method in _checkable:
         return ""
     try:
@@ -94,4 +97,25 @@ def hash_problem(digest):
     except Exception as error:  # hashlib reports an unusable method in several ways
         return f"{method}: {error}"
     _checkable.add(method)
+    return ""
+
+
+# Every sign-in pays for one check: a hash whose parameters ask for minutes of processor time
+# or gigabytes of memory would let each request stall a worker.
+MAX_PBKDF2_ITERATIONS = 5_000_000
+MAX_SCRYPT_BYTES = 256 * 1024 * 1024
+
+
+def _cost_problem(method):
+    parts = method.split(":")
+    try:
+        if parts[0] == "pbkdf2" and len(parts) >= 3:
+            if int(parts[2]) > MAX_PBKDF2_ITERATIONS:
+                return f"{method}: more than {MAX_PBKDF2_ITERATIONS} iterations"
+        elif parts[0] == "scrypt" and len(parts) >= 4:
+            n, r = int(parts[1]), int(parts[2])
+            if 128 * n * r > MAX_SCRYPT_BYTES:
+                return f"{method}: needs more than {MAX_SCRYPT_BYTES // (1024 * 1024)} MiB"
+    except ValueError:
+        return f"{method}: parameters are not numbers"
     return ""

@@ -273,6 +273,9 @@ SCRYPT = ("scrypt:32768:8:1$VHmH0Jx6bq0RoeNP$6f8b2b6b0f0d6c4a5b9d3e8f7a1c2d3e4f5
                                                   reason="this Python checks scrypt hashes")),
     "pbkdf2:sha3_1024:600000$salt$00ff",
     "pbkdf2:sha256:many$salt$00ff",
+    # Checkable, but each sign-in would hold a worker for minutes or take gigabytes.
+    "pbkdf2:sha256:2000000000$salt$00ff",
+    "scrypt:1048576:64:1$salt$00ff",
 ])
 def test_a_hash_this_python_cannot_check_fails_the_start(tmp_path, capsys, bad):
     path = write_config(tmp_path)
