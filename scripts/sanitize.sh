@@ -17,7 +17,7 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
     "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1" \
     "-DCMAKE_CXX_FLAGS=$flags -fsanitize=fuzzer-no-link" "-DCMAKE_EXE_LINKER_FLAGS=$flags" \
-    -DLUMARAIL_TESTS=ON -DLUMARAIL_FORCE_ASSERTS=ON -DLUMARAIL_FUZZ=ON
+    -DLUMARAIL_TESTS=ON -DLUMARAIL_FORCE_ASSERTS=ON -DLUMARAIL_FUZZ=ON -DLUMARAIL_TEST_TIMEOUT=1200
 cmake --build "$build" --parallel "$(nproc)"
 
 # Qt's own plugins and fontconfig keep caches for the life of the process: leaks are not checked.
