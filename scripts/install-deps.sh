@@ -14,7 +14,7 @@ build_packages=(
     python3 ca-certificates
 )
 test_packages=(
-    clang-format-14
+    clang-format-14 clang-14 libclang-rt-14-dev
     unzip
     python3-pyftpdlib python3-openssl vsftpd curl openssl openssh-server
     php-cli php-mysql php-zip

@@ -133,6 +133,9 @@ qint64 PacedFileReply::readData(char *data, qint64 maxSize)
     if (m_offset >= m_content.size())
         return isFinished() ? -1 : 0;
     const qint64 count = std::min<qint64>(maxSize, m_content.size() - m_offset);
+    // The engine may probe with an empty buffer; memcpy must never see its null pointer.
+    if (count <= 0)
+        return 0;
     std::memcpy(data, m_content.constData() + m_offset, size_t(count));
     m_offset += count;
     return count;

@@ -83,6 +83,8 @@ void TestPacedFileAccess::servesLocalFiles()
     QCOMPARE(reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(),
         qlonglong(content.size()));
     QCOMPARE(reply->bytesAvailable(), qint64(content.size()));
+    // The web engine also asks for nothing, into no buffer.
+    QCOMPARE(reply->read(nullptr, 0), qint64(0));
     // Read in pieces, as the web engine does.
     QByteArray read;
     while (reply->bytesAvailable() > 0)
@@ -134,6 +136,13 @@ void TestPacedFileAccess::failuresAreReported()
 
 void TestPacedFileAccess::slowFilesTakeATurnOfTheirOwn()
 {
+#if defined(__SANITIZE_ADDRESS__)
+    QSKIP("turns are measured in milliseconds; the sanitizers make every file slow");
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    QSKIP("turns are measured in milliseconds; the sanitizers make every file slow");
+#endif
+#endif
     PacedFileAccess access;
     std::vector<std::unique_ptr<QNetworkReply>> replies;
     QStringList order;
