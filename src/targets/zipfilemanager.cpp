@@ -149,8 +149,9 @@ ZipFileManager::ZipFileManager(const QString &path)
 
 ZipFileManager::~ZipFileManager()
 {
-    // The writer closes its device; unfinished, the new file is then discarded and nothing
+    // Unfinished: the writer must not add its directory, the new file is discarded and nothing
     // replaces the old archive.
+    m_file->close();
     m_writer.reset();
     m_file->cancelWriting();
 }
