@@ -344,8 +344,7 @@ bool FileProcessor::writeKept()
                 continue;
             if (m_run.cancelled && *m_run.cancelled)
                 return true;
-            if (m_run.itemStarted)
-                m_run.itemStarted(file.full);
+            // (Each was announced when it was made.)
             FileManager *target = m_run.target;
             if (!(file.localFile.isEmpty() ? target->putfile(file.full, file.bytes)
                                            : target->putfile(file.full, file.localFile))) {
