@@ -88,6 +88,7 @@ private slots:
     void newOverExistingProject();
     void exportOnFullDisk_data();
     void exportOnFullDisk();
+    void packageOnFullDisk();
 
 private:
     QTemporaryDir m_dir;
@@ -198,6 +199,38 @@ void TestFullDisk::exportOnFullDisk()
     } else {
         // A page is written only after everything it shows.
         QVERIFY(!after.contains(QStringLiteral("lumarail.html")));
+    }
+}
+
+void TestFullDisk::packageOnFullDisk()
+{
+    // A package is one archive: it replaces the earlier one only when complete.
+    QTemporaryDir work;
+    const QString project = work.filePath(QStringLiteral("trip.lumrp"));
+    Result r = runProgram(QStringList { QStringLiteral("new"), project } + m_pictures.mid(0, 2));
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    SmallDisk disk("4m");
+    if (!disk.mounted())
+        QSKIP(qPrintable(disk.reason()));
+    const QString out = disk.filePath(QStringLiteral("packages"));
+    const QStringList args { QStringLiteral("export"), project, QStringLiteral("--type"),
+        QStringLiteral("wordpress"), QStringLiteral("--out"), out };
+    r = runProgram(args);
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    const QString package = out + QStringLiteral("/lumarail.zip");
+    const QByteArray earlier = contents(package);
+    QVERIFY(earlier.startsWith("PK"));
+
+    for (const qint64 leave : { qint64(0), qint64(earlier.size() / 2) }) {
+        QVERIFY(disk.fill(leave));
+        r = runProgram(args);
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.contains(QStringLiteral("No space left on device"))
+                && !r.err.contains(QStringLiteral("Unknown error")),
+            qPrintable(r.err));
+        QCOMPARE(contents(package), earlier);
+        QCOMPARE(disk.entries(out), QStringList { QStringLiteral("lumarail.zip") });
+        disk.empty();
     }
 }
 
