@@ -3,6 +3,7 @@
 #include "core/gallery.h"
 #include "core/localimage.h"
 #include "core/publishtype.h"
+#include "core/safefile.h"
 #include "core/settingtext.h"
 #include "core/utils.h"
 #include "core/zipreader2.h"
@@ -14,7 +15,6 @@
 #include <QFileInfo>
 #include <QFont>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QTextCodec>
 #include <QUrl>
 #include <QXmlStreamReader>
@@ -124,11 +124,6 @@ bool ProjectFile::save(const QString &path)
         m_errorString = trGallery("No file name was given.");
         return false;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        m_errorString = trGallery("Can't write the file %1: %2").arg(path, file.errorString());
-        return false;
-    }
     // Built in memory first: the writer swallows its device's errors, the file reports them.
     QByteArray document;
     QXmlStreamWriter writer(&document);
@@ -160,15 +155,11 @@ bool ProjectFile::save(const QString &path)
     writer.writeEndElement();
     writer.writeEndElement();
     writer.writeEndDocument();
-    // A short write is no error by itself; the next one, with nothing written, tells why.
-    bool complete = true;
-    for (qint64 written = 0; complete && written < document.size();) {
-        const qint64 n = file.write(document.constData() + written, document.size() - written);
-        complete = n > 0;
-        written += n;
-    }
-    if (!complete || !file.commit()) {
-        m_errorString = trGallery("Can't write the file %1: %2").arg(path, file.errorString());
+    // Replaces the old project only once the new one is completely on the disk. A new project
+    // file is as readable as any document the user saves (the umask decides).
+    QString reason;
+    if (!writeFileSafely(path, document, &reason, 0666)) {
+        m_errorString = trGallery("Can't write the file %1: %2").arg(path, reason);
         return false;
     }
     return true;

@@ -16,6 +16,8 @@ struct TargetRequest
     enum class Kind { Folder, Zip, Ftp, Service };
 
     Kind kind = Kind::Folder;
+    // Folder: the output folder the user chose; below it no folder may be a symbolic link.
+    QString folder;
     // Zip: the archive's path followed by "/", as the files below it are addressed.
     QString archiveRoot;
     // Ftp: the location from the project's "FtpServer", password still enciphered.

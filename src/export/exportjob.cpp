@@ -113,6 +113,7 @@ ExportJob::Result ExportJob::execute()
     TargetRequest request;
     request.kind = m_layout.kind;
     request.archiveRoot = m_layout.archiveRoot;
+    request.folder = m_layout.outputRoot;
     request.server = project.value(QStringLiteral("FtpServer")).toUrl();
     request.serviceToken = m_in.serviceToken;
     request.serviceSliderId = m_in.serviceSliderId;
@@ -169,6 +170,8 @@ ExportJob::Result ExportJob::execute()
     files.cancelled = m_in.cancelled;
     files.itemStarted = m_in.item;
     files.progressed = [this](double done) { reportProgress(FilesShare * done); };
+    // Pages go last: a run that fails before its end leaves the published page as it was.
+    files.keepReferringFiles = true;
     FileProcessor processor(files);
     if (!processor.processFiles(script.files())) {
         fail(processor.errorString());
@@ -181,6 +184,10 @@ ExportJob::Result ExportJob::execute()
         && params.value(QStringLiteral("PublishType")) == QLatin1String("joomla")
         && !addModuleFolders())
         return m_out;
+    if (!cancelled() && !processor.writeKept()) {
+        fail(processor.errorString());
+        return m_out;
+    }
     if (cancelled()) {
         // Unfinished: an archive is discarded and the previous package stays.
         m_target.reset();

@@ -17,6 +17,7 @@
 #include <QTextCodec>
 
 #include <cmath>
+#include <utility>
 
 namespace Lumarail {
 
@@ -49,6 +50,15 @@ bool endsWithHtml(const QString &path)
 QString tr(const char *text)
 {
     return QCoreApplication::translate("GalleryExport", text);
+}
+
+// Files that name other output files. Written last, a run that fails half-way leaves the
+// published page as it was, and never pointing at files that are not there yet.
+bool refersToOthers(const QString &destination)
+{
+    static const QStringList suffixes { QStringLiteral("html"), QStringLiteral("htm"),
+        QStringLiteral("php"), QStringLiteral("xml"), QStringLiteral("css") };
+    return suffixes.contains(suffixOf(destination));
 }
 
 } // namespace
@@ -214,13 +224,8 @@ bool FileProcessor::processFile(const DestFile &file)
     }
 
     const QString publishType = parameter("PublishType");
-    if (file.sources.size() == 1 && !file.sources.first().filter) {
-        if (!target->putfile(full, resolve(file.sources.first().path))) {
-            m_errorString = target->errorString();
-            return false;
-        }
-        return true;
-    }
+    if (file.sources.size() == 1 && !file.sources.first().filter)
+        return put(full, QByteArray(), resolve(file.sources.first().path));
 
     const QVariantMap &parameters = m_run.parameters;
     const QVariantMap &destinations = m_run.destinations;
@@ -312,9 +317,41 @@ bool FileProcessor::processFile(const DestFile &file)
     // body() after the run; the run never reads or writes it.
     if (publishType == QLatin1String("page") && destination == parameter("PublishIndex"))
         return true;
-    if (!target->putfile(full, bytes)) {
+    return put(full, bytes, QString());
+}
+
+bool FileProcessor::put(const QString &full, const QByteArray &bytes, const QString &localFile)
+{
+    if (m_run.keepReferringFiles && refersToOthers(full)) {
+        m_kept.append(Kept { full, bytes, localFile });
+        return true;
+    }
+    FileManager *target = m_run.target;
+    if (!(localFile.isEmpty() ? target->putfile(full, bytes) : target->putfile(full, localFile))) {
         m_errorString = target->errorString();
         return false;
+    }
+    return true;
+}
+
+bool FileProcessor::writeKept()
+{
+    const QList<Kept> kept = std::exchange(m_kept, {});
+    // Style sheets before the pages that load them.
+    for (const bool styles : { true, false }) {
+        for (const Kept &file : kept) {
+            if ((suffixOf(file.full) == QLatin1String("css")) != styles)
+                continue;
+            if (m_run.cancelled && *m_run.cancelled)
+                return true;
+            // (Each was announced when it was made.)
+            FileManager *target = m_run.target;
+            if (!(file.localFile.isEmpty() ? target->putfile(file.full, file.bytes)
+                                           : target->putfile(file.full, file.localFile))) {
+                m_errorString = target->errorString();
+                return false;
+            }
+        }
     }
     return true;
 }

@@ -48,6 +48,9 @@ public:
         std::function<void(const QString &)> itemStarted;
         // The share of this stage's own work done so far, 0 to 1.
         std::function<void(double)> progressed;
+        // Files that name other outputs (pages, fragments, style sheets, module files) are
+        // made but kept until writeKept(), which the run calls once everything else is written.
+        bool keepReferringFiles = false;
     };
 
     explicit FileProcessor(Run run);
@@ -59,6 +62,8 @@ public:
     QList<DestFile> buildOutputList(const QScriptValue &files);
     SourceFile initSrc(const QString &src, const QScriptValue &filters);
     bool processFile(const DestFile &file);
+    // Writes the files kept back, style sheets first. False after the first failure.
+    bool writeKept();
 
     // Where each source file went, by its file name (filled by buildOutputList).
     QMap<QString, QVariant> destinations() const { return m_run.destinations; }
@@ -72,9 +77,18 @@ public:
 private:
     QString resolve(const QString &source) const;
     QString parameter(const char *key) const;
+    // Writes one file through the target, or keeps it for writeKept().
+    bool put(const QString &full, const QByteArray &bytes, const QString &localFile);
 
     Run m_run;
     QString m_errorString;
+    struct Kept
+    {
+        QString full;
+        QByteArray bytes;
+        QString localFile; // copied as it is when set
+    };
+    QList<Kept> m_kept;
     // The template engine of this run, made with the run's parameters on first use.
     std::shared_ptr<QScriptEngine> m_templateEngine;
 };

@@ -1,5 +1,6 @@
 #include "htmleditor/pageeditor.h"
 
+#include "core/safefile.h"
 #include "htmleditor/disaccessnetworkmanager.h"
 
 #include <QCoreApplication>
@@ -9,7 +10,6 @@
 #include <QFileInfo>
 #include <QNetworkRequest>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QTimer>
 #include <QWebFrame>
 #include <QWebPage>
@@ -996,17 +996,21 @@ int PageEditor::save(const QString &body, const QString &head)
     const QByteArray bytes = m_source.apply(edits);
 
     // The backup is a copy, and the page is replaced only by a complete new file: whatever
-    // fails, the old page stays in place.
-    QSaveFile backup(backupPath());
-    if (!backup.open(QIODevice::WriteOnly)
-        || backup.write(m_source.bytes()) != m_source.bytes().size() || !backup.commit()) {
-        m_errorString = tr("Can't write the backup %1: %2").arg(backupPath(), backup.errorString());
+    // fails, the old page stays in place. A link named as the page is refused: replacing it
+    // would leave the page it points to unchanged, writing through it is never done. A link
+    // at the backup's name is replaced.
+    if (QFileInfo(m_path).isSymLink()) {
+        m_errorString
+            = tr("The page %1 is a symbolic link; open the page it points to instead.").arg(m_path);
         return -2;
     }
-    QSaveFile out(m_path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
-        m_errorString
-            = tr("Can't open file %1.").arg(m_path) + QLatin1Char('\n') + out.errorString();
+    QString reason;
+    if (!writeFileSafely(backupPath(), m_source.bytes(), &reason, 0666)) {
+        m_errorString = tr("Can't write the backup %1: %2").arg(backupPath(), reason);
+        return -2;
+    }
+    if (!writeFileSafely(m_path, bytes, &reason, 0666)) {
+        m_errorString = tr("Can't open file %1.").arg(m_path) + QLatin1Char('\n') + reason;
         return -2;
     }
     for (const Deleted &d : qAsConst(m_deleted))

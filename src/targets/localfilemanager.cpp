@@ -1,10 +1,13 @@
 #include "targets/localfilemanager.h"
 
+#include "core/safefile.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+
+#include <sys/stat.h>
 
 namespace Lumarail {
 
@@ -18,10 +21,79 @@ QString trLocal(const char *text)
 // at most these, and never more than its source had.
 constexpr QFile::Permissions filePermissions = QFile::ReadOwner | QFile::WriteOwner
     | QFile::ReadUser | QFile::WriteUser | QFile::ReadGroup | QFile::ReadOther;
+
+// A message with the system's reason, then the path.
+QString withReason(const char *text, const QString &reason, const QString &path)
+{
+    return fileError(trLocal(text) + QStringLiteral(": ") + reason, path);
+}
+
+// The first folder below root on the way to path (path included) that is a symbolic link, or
+// empty. Missing folders end the walk: they will be created as real ones.
+QString linkedFolder(const QString &root, const QString &path)
+{
+    if (root.isEmpty())
+        return QString();
+    const QString base = QDir::cleanPath(root);
+    const QString clean = QDir::cleanPath(path);
+    if (!clean.startsWith(base + QLatin1Char('/')))
+        return QString();
+    QString current = base;
+    const QStringList parts
+        = clean.mid(base.size() + 1).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    for (const QString &part : parts) {
+        current += QLatin1Char('/') + part;
+        struct stat info;
+        if (::lstat(QFile::encodeName(current).constData(), &info) != 0)
+            break;
+        if (S_ISLNK(info.st_mode))
+            return current;
+    }
+    return QString();
+}
+
+uint unixMode(QFile::Permissions permissions)
+{
+    const struct
+    {
+        QFile::Permission qt;
+        uint unixBit;
+    } bits[] = { { QFile::ReadOwner, 0400 }, { QFile::WriteOwner, 0200 }, { QFile::ExeOwner, 0100 },
+        { QFile::ReadGroup, 040 }, { QFile::WriteGroup, 020 }, { QFile::ExeGroup, 010 },
+        { QFile::ReadOther, 04 }, { QFile::WriteOther, 02 }, { QFile::ExeOther, 01 } };
+    uint mode = 0;
+    for (const auto &bit : bits) {
+        if (permissions & bit.qt)
+            mode |= bit.unixBit;
+    }
+    return mode;
+}
+
+QString folderOf(const QString &path)
+{
+    const int slash = path.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 ? QString() : path.left(slash);
+}
 } // namespace
+
+LocalFileManager::LocalFileManager(const QString &root)
+    : m_root(root)
+{}
+
+bool LocalFileManager::refuseLinkedFolder(const QString &path)
+{
+    const QString link = linkedFolder(m_root, path);
+    if (link.isEmpty())
+        return false;
+    m_lastError = fileError(
+        trLocal("Refused to write into a folder that is a symbolic link; remove the link"), link);
+    return true;
+}
 
 bool LocalFileManager::mkpath(const QString &path)
 {
+    if (refuseLinkedFolder(path))
+        return false;
     if (QDir().mkpath(path))
         return true;
     m_lastError = fileError(trLocal("Can't create path"), path);
@@ -30,29 +102,16 @@ bool LocalFileManager::mkpath(const QString &path)
 
 bool LocalFileManager::putfile(const QString &path, const QByteArray &data)
 {
-    // The new content replaces the old file only once it is complete; where the folder takes
-    // no new file, or the destination is no regular file (a device), it is written in place.
-    const QFileInfo info(path);
-    if (info.exists() && !info.isFile()) {
-        QFile device(path);
-        if (!device.open(QIODevice::WriteOnly)) {
-            m_lastError = fileError(trLocal("Can't create file"), path);
-            return false;
-        }
-        if (device.write(data) != data.size() || !device.flush()) {
-            m_lastError = fileError(trLocal("Error writing to file"), path);
-            return false;
-        }
-        return true;
-    }
-    QSaveFile file(path);
-    file.setDirectWriteFallback(true);
+    if (refuseLinkedFolder(folderOf(path)))
+        return false;
+    SafeFile file(path);
+    file.setNewFileMode(0644);
     if (!file.open(QIODevice::WriteOnly)) {
-        m_lastError = fileError(trLocal("Can't create file"), path);
+        m_lastError = withReason("Can't create file", file.errorString(), path);
         return false;
     }
     if (file.write(data) != data.size() || !file.commit()) {
-        m_lastError = fileError(trLocal("Error writing to file"), path);
+        m_lastError = withReason("Error writing to file", file.errorString(), path);
         return false;
     }
     return true;
@@ -78,47 +137,42 @@ bool LocalFileManager::putfile(const QString &path, const QString &localFile)
         m_lastError = fileError(trLocal("File not exists"), localFile);
         return false;
     }
+    if (refuseLinkedFolder(folderOf(path)))
+        return false;
     // Picking a file an earlier export wrote copies it onto itself: it is already there.
     const QFileInfo destination(path);
     if (destination.exists() && !source.canonicalFilePath().isEmpty()
         && source.canonicalFilePath() == destination.canonicalFilePath())
         return true;
 
-    if (destination.exists() && !destination.isFile()) {
-        m_lastError = fileError(trLocal("Error writing to file"), path);
-        return false;
-    }
     QFile in(localFile);
     if (!in.open(QIODevice::ReadOnly)) {
         m_lastError = fileError(trLocal("Can't open file"), localFile);
         return false;
     }
-    // Copied beside the destination under a temporary name and renamed over it only when
-    // complete, so a failed copy leaves the old file as it was.
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly)) {
-        m_lastError = fileError(trLocal("Error writing to file"), path);
-        return false;
-    }
+    SafeFile out(path);
     // Never readable by more people than the source; compiled-in resources report read-only,
     // and the owner must be able to replace the file in the next export.
-    const QFile::Permissions permissions
-        = (in.permissions() & filePermissions) | QFile::ReadOwner | QFile::WriteOwner;
-    // A short write is no error by itself; the next one, with nothing written, tells why.
-    bool complete = true;
-    for (QByteArray chunk; complete && !(chunk = in.read(1 << 20)).isEmpty();) {
-        for (qint64 written = 0; complete && written < chunk.size();) {
-            const qint64 n = out.write(chunk.constData() + written, chunk.size() - written);
-            complete = n > 0;
-            written += n;
-        }
-    }
-    if (!complete || in.error() != QFileDevice::NoError || !in.atEnd() || !out.commit()) {
-        out.cancelWriting();
-        m_lastError = fileError(trLocal("Error writing to file"), path);
+    out.setPermissions(
+        unixMode((in.permissions() & filePermissions) | QFile::ReadOwner | QFile::WriteOwner));
+    if (!out.open(QIODevice::WriteOnly)) {
+        m_lastError = withReason("Error writing to file", out.errorString(), path);
         return false;
     }
-    QFile::setPermissions(path, permissions);
+    for (QByteArray chunk; !(chunk = in.read(1 << 20)).isEmpty();) {
+        if (out.write(chunk) != chunk.size()) {
+            m_lastError = withReason("Error writing to file", out.errorString(), path);
+            return false;
+        }
+    }
+    if (in.error() != QFileDevice::NoError || !in.atEnd()) {
+        m_lastError = withReason("Can't read file", in.errorString(), localFile);
+        return false;
+    }
+    if (!out.commit()) {
+        m_lastError = withReason("Error writing to file", out.errorString(), path);
+        return false;
+    }
     return true;
 }
 

@@ -15,7 +15,7 @@ FileManagerPtr StandardTargets::create(const TargetRequest &request, QString *er
 {
     switch (request.kind) {
     case TargetRequest::Kind::Folder:
-        return FileManagerPtr(new LocalFileManager);
+        return FileManagerPtr(new LocalFileManager(request.folder));
     case TargetRequest::Kind::Zip:
         return FileManagerPtr(new ZipFileManager(request.archiveRoot));
     case TargetRequest::Kind::Ftp: {

@@ -1,13 +1,16 @@
 #include "targets/zipfilemanager.h"
 
+#include "core/safefile.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 #include <QtGui/private/qzipwriter_p.h>
 
-#include <cstdio>
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace Lumarail {
 
@@ -34,27 +37,66 @@ quint32 readUInt32(const char *p)
     return quint32(readUInt16(p)) | quint32(readUInt16(p + 2)) << 16;
 }
 
+// Positioned reads and writes of whole blocks; false with errno set.
+bool readAt(int fd, qint64 offset, QByteArray &data)
+{
+    for (qint64 done = 0; done < data.size();) {
+        const ssize_t n
+            = ::pread(fd, data.data() + done, size_t(data.size() - done), off_t(offset + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = EIO;
+            return false;
+        }
+        done += n;
+    }
+    return true;
+}
+
+bool writeAt(int fd, qint64 offset, const QByteArray &data)
+{
+    for (qint64 done = 0; done < data.size();) {
+        const ssize_t n = ::pwrite(
+            fd, data.constData() + done, size_t(data.size() - done), off_t(offset + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = EIO;
+            return false;
+        }
+        done += n;
+    }
+    return true;
+}
+
 // QZipWriter records the owner's execute permission as write permission, so a folder
 // entry could never say rwxr-xr-x and unpacked folders would not open for their owner.
 // The modes live only in the central directory, which is rewritten here in place once
 // the archive is complete.
-// False when the archive could not be read back or rewritten.
-bool fixFolderModes(const QString &archivePath)
+// False with errno set when the archive could not be read back or rewritten.
+bool fixFolderModes(int fd)
 {
-    QFile file(archivePath);
     constexpr int endSize = 22;
-    if (!file.open(QIODevice::ReadWrite) || file.size() < endSize
-        || !file.seek(file.size() - endSize))
+    struct stat info;
+    if (::fstat(fd, &info) != 0)
         return false;
-    const QByteArray end = file.read(endSize);
-    if (end.size() != endSize || readUInt32(end.constData()) != 0x06054b50)
+    QByteArray end(endSize, Qt::Uninitialized);
+    if (info.st_size < endSize || !readAt(fd, info.st_size - endSize, end)
+        || readUInt32(end.constData()) != 0x06054b50) {
+        errno = errno ? errno : EIO;
         return false;
+    }
     const quint32 directorySize = readUInt32(end.constData() + 12);
     const quint32 directoryOffset = readUInt32(end.constData() + 16);
-    if (!file.seek(directoryOffset))
+    if (qint64(directoryOffset) + directorySize > info.st_size) {
+        errno = EIO;
         return false;
-    QByteArray directory = file.read(directorySize);
-    if (directory.size() != int(directorySize))
+    }
+    QByteArray directory(int(directorySize), Qt::Uninitialized);
+    if (!readAt(fd, directoryOffset, directory))
         return false;
     constexpr int headerSize = 46;
     constexpr quint32 folderMode = 040755;
@@ -65,8 +107,10 @@ bool fixFolderModes(const QString &archivePath)
         const int nameSize = readUInt16(header + 28);
         const int entrySize
             = headerSize + nameSize + readUInt16(header + 30) + readUInt16(header + 32);
-        if (pos + entrySize > directory.size())
+        if (pos + entrySize > directory.size()) {
+            errno = EIO;
             return false;
+        }
         if (nameSize > 0 && header[headerSize + nameSize - 1] == '/') {
             const quint32 attributes = (readUInt32(header + 38) & 0xffff) | folderMode << 16;
             for (int i = 0; i < 4; ++i)
@@ -74,18 +118,7 @@ bool fixFolderModes(const QString &archivePath)
         }
         pos += entrySize;
     }
-    return file.seek(directoryOffset) && file.write(directory) == directory.size() && file.flush();
-}
-
-// Replaces to by from in one step where the system can.
-bool replaceFile(const QString &from, const QString &to)
-{
-#ifdef Q_OS_WIN
-    QFile::remove(to);
-    return QFile::rename(from, to);
-#else
-    return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
-#endif
+    return writeAt(fd, directoryOffset, directory);
 }
 
 // An entry that unpacks outside the folder it is unpacked into.
@@ -102,25 +135,30 @@ ZipFileManager::ZipFileManager(const QString &path)
     // The archive is written under a temporary name beside its final one and takes that name
     // only in finish(), so a failed or cancelled run leaves the previous package as it was.
     QDir().mkpath(QFileInfo(m_archivePath).path());
-    m_file = std::make_unique<QTemporaryFile>(m_archivePath + QStringLiteral(".XXXXXX.part"));
-    m_file->setAutoRemove(false);
-    if (m_file->open())
-        m_tempPath = m_file->fileName();
+    m_file = std::make_unique<SafeFile>(m_archivePath);
+    m_file->setPermissions(0644);
+    const bool opened = m_file->open(QIODevice::ReadWrite);
     m_writer = std::make_unique<QZipWriter>(m_file.get());
-    if (m_file->isOpen())
+    if (opened)
         m_writer->setCompressionPolicy(QZipWriter::AutoCompress);
     else
-        m_lastError = fileError(trZip("Can't create file"), m_archivePath);
+        m_lastError
+            = fileError(trZip("Can't create file") + QStringLiteral(": ") + m_file->errorString(),
+                m_archivePath);
 }
 
 ZipFileManager::~ZipFileManager()
 {
-    // Unfinished: nothing replaces the old archive.
-    if (m_file->isOpen())
-        m_file->close();
+    // Unfinished: the writer must not add its directory, the new file is discarded and nothing
+    // replaces the old archive.
+    m_file->close();
     m_writer.reset();
-    if (!m_finished && !m_tempPath.isEmpty())
-        QFile::remove(m_tempPath);
+    m_file->cancelWriting();
+}
+
+QString ZipFileManager::reason() const
+{
+    return m_file->errorCode() ? QStringLiteral(": ") + m_file->errorString() : QString();
 }
 
 bool ZipFileManager::healthy() const
@@ -128,17 +166,20 @@ bool ZipFileManager::healthy() const
     return m_file->isOpen() && !m_failed && m_writer->status() == QZipWriter::NoError;
 }
 
-bool ZipFileManager::checkWrite(const QString &path)
+bool ZipFileManager::failWriting(const QString &path)
 {
-    // QZipWriter does not look at its device's results; a full disk shows in the file's
-    // error once its buffer is flushed.
-    if (m_writer->status() == QZipWriter::NoError && m_file->flush()
-        && m_file->error() == QFileDevice::NoError)
-        return true;
     m_failed = true;
     m_lastError = fileError(
         trZip("Error writing to file") + QStringLiteral(": ") + m_file->errorString(), path);
     return false;
+}
+
+bool ZipFileManager::checkWrite(const QString &path)
+{
+    // QZipWriter does not look at its device's results; the file keeps the first failure.
+    if (m_writer->status() == QZipWriter::NoError && m_file->errorCode() == 0)
+        return true;
+    return failWriting(path);
 }
 
 bool ZipFileManager::finish()
@@ -147,26 +188,23 @@ bool ZipFileManager::finish()
         return true;
     if (!healthy()) {
         if (m_lastError.isEmpty())
-            m_lastError = fileError(trZip("Can't create file"), m_archivePath);
+            m_lastError = fileError(trZip("Can't create file") + reason(), m_archivePath);
         return false;
     }
-    // Writes the central directory; only now is the archive complete.
+    // Writes the central directory and closes the device; only now is the archive complete.
     m_writer->close();
-    if (m_file->error() != QFileDevice::NoError) {
+    if (m_file->errorCode() != 0)
+        return failWriting(m_archivePath);
+    if (!m_folders.isEmpty() && !fixFolderModes(m_file->handle())) {
+        const QString reason = systemErrorText(errno);
+        m_file->cancelWriting();
+        m_failed = true;
         m_lastError = fileError(
-            trZip("Error writing to file") + QStringLiteral(": ") + m_file->errorString(),
-            m_archivePath);
+            trZip("Error writing to file") + QStringLiteral(": ") + reason, m_archivePath);
         return false;
     }
-    if ((!m_folders.isEmpty() && !fixFolderModes(m_tempPath))
-        || !QFile::setPermissions(m_tempPath, filePermissions)) {
-        m_lastError = fileError(trZip("Error writing to file"), m_archivePath);
-        return false;
-    }
-    if (!replaceFile(m_tempPath, m_archivePath)) {
-        m_lastError = fileError(trZip("Can't create file"), m_archivePath);
-        return false;
-    }
+    if (!m_file->commit())
+        return failWriting(m_archivePath);
     m_finished = true;
     return true;
 }
@@ -199,7 +237,7 @@ bool ZipFileManager::mkpath(const QString &path)
     if (m_folders.contains(name))
         return true;
     if (!healthy()) {
-        m_lastError = fileError(trZip("Can't create path"), m_archivePath);
+        m_lastError = fileError(trZip("Can't create path") + reason(), m_archivePath);
         return false;
     }
     m_writer->setCompressionPolicy(QZipWriter::NeverCompress);
@@ -222,7 +260,7 @@ bool ZipFileManager::putfile(const QString &path, const QByteArray &data)
         mkpath(m_archivePath + QLatin1Char('/') + name.left(slash));
     if (!healthy()) {
         if (!m_failed)
-            m_lastError = fileError(trZip("Can't create file"), m_archivePath);
+            m_lastError = fileError(trZip("Can't create file") + reason(), m_archivePath);
         return false;
     }
     m_writer->setCompressionPolicy(QZipWriter::AutoCompress);

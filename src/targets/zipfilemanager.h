@@ -6,10 +6,11 @@
 
 #include <memory>
 
-class QTemporaryFile;
 class QZipWriter;
 
 namespace Lumarail {
+
+class SafeFile;
 
 // Packs export files into one ZIP archive, addressed as if the archive were a folder
 // ("/x/pack.zip/a/b.css" is the entry "a/b.css"). The archive is written beside its final name
@@ -34,14 +35,16 @@ private:
     // Sets the error and returns true for an entry name that would unpack outside the archive.
     bool refuse(const QString &name, const QString &path);
     bool healthy() const;
+    // ": " and the system's reason why the archive file failed, if it did.
+    QString reason() const;
     // False (with the reason) when the last entry did not reach the disk; the archive is then
     // unusable and every later call fails.
     bool checkWrite(const QString &path);
+    bool failWriting(const QString &path);
 
     QString m_archivePath;
     QString m_lastError;
-    QString m_tempPath;
-    std::unique_ptr<QTemporaryFile> m_file; // the writer's device; outlives the writer
+    std::unique_ptr<SafeFile> m_file; // the writer's device; outlives the writer
     std::unique_ptr<QZipWriter> m_writer;
     QStringList m_folders;
     bool m_failed = false;

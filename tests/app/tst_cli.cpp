@@ -527,7 +527,8 @@ void TestCli::interruptCancelsCleanly()
     const QStringList written = files(out + QStringLiteral("/lumarail_files/lumr_images1"));
     QVERIFY(written.contains(QStringLiteral("p00.jpg")));
     QVERIFY2(written.size() < 40, qPrintable(written.join(QLatin1Char(' '))));
-    QVERIFY(QFileInfo::exists(out + QStringLiteral("/lumarail.html")));
+    // The page comes last, after every picture it shows: a cancelled run writes none.
+    QVERIFY(!QFileInfo::exists(out + QStringLiteral("/lumarail.html")));
 }
 
 namespace {

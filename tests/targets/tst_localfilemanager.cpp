@@ -107,17 +107,20 @@ void TestLocalFileManager::putDataErrors()
     LocalFileManager target;
     const QString noFolder = path(QStringLiteral("missing/out.css"));
     QVERIFY(!target.putfile(noFolder, QByteArray("x")));
-    QCOMPARE(target.errorString(), QStringLiteral("Can't create file\n") + noFolder);
+    QCOMPARE(target.errorString(),
+        QStringLiteral("Can't create file: No such file or directory\n") + noFolder);
 
     QVERIFY(!target.putfile(m_dir->path(), QByteArray("x")));
-    QCOMPARE(target.errorString(), QStringLiteral("Can't create file\n") + m_dir->path());
+    QCOMPARE(target.errorString(),
+        QStringLiteral("Can't create file: Is a directory\n") + m_dir->path());
 
     // A full disk shows only when the written bytes leave the file's buffer; it must not pass
     // for success.
     if (!QFileInfo::exists(QStringLiteral("/dev/full")))
         QSKIP("no /dev/full");
     QVERIFY(!target.putfile(QStringLiteral("/dev/full"), QByteArray(100, 'x')));
-    QCOMPARE(target.errorString(), QStringLiteral("Error writing to file\n/dev/full"));
+    QCOMPARE(target.errorString(),
+        QStringLiteral("Error writing to file: No space left on device\n/dev/full"));
 }
 
 void TestLocalFileManager::copyFile_data()
@@ -164,10 +167,12 @@ void TestLocalFileManager::copyErrors()
     QVERIFY(write(source, "font"));
     const QString unreachable = path(QStringLiteral("missing/out.woff"));
     QVERIFY(!target.putfile(unreachable, source));
-    QCOMPARE(target.errorString(), QStringLiteral("Error writing to file\n") + unreachable);
+    QCOMPARE(target.errorString(),
+        QStringLiteral("Error writing to file: No such file or directory\n") + unreachable);
 
     QVERIFY(target.putfile(destination, source));
-    QCOMPARE(target.errorString(), QStringLiteral("Error writing to file\n") + unreachable);
+    QCOMPARE(target.errorString(),
+        QStringLiteral("Error writing to file: No such file or directory\n") + unreachable);
 }
 
 void TestLocalFileManager::copyOntoItself()
@@ -200,9 +205,11 @@ void TestLocalFileManager::failedWritesKeepOldFile()
     {
         FileSizeLimit limit(64 * 1024);
         QVERIFY(!target.putfile(copy, source));
-        QCOMPARE(target.errorString(), QStringLiteral("Error writing to file\n") + copy);
+        QCOMPARE(
+            target.errorString(), QStringLiteral("Error writing to file: File too large\n") + copy);
         QVERIFY(!target.putfile(page, QByteArray(256 * 1024, 'p')));
-        QCOMPARE(target.errorString(), QStringLiteral("Error writing to file\n") + page);
+        QCOMPARE(
+            target.errorString(), QStringLiteral("Error writing to file: File too large\n") + page);
     }
     QCOMPARE(contents(copy), QByteArray("old copy"));
     QCOMPARE(contents(page), QByteArray("old page"));

@@ -255,13 +255,17 @@ void TestZipFileManager::unwritableArchive()
     ZipFileManager target(archivePath + QLatin1Char('/'));
     QVERIFY(target.mkpath(archivePath));
     QVERIFY(!target.mkpath(archivePath + QStringLiteral("/a")));
-    QCOMPARE(target.errorString(), QStringLiteral("Can't create path\n") + archivePath);
+    QCOMPARE(
+        target.errorString(), QStringLiteral("Can't create path: Not a directory\n") + archivePath);
     QVERIFY(!target.putfile(archivePath + QStringLiteral("/b.css"), QByteArray("b")));
-    QCOMPARE(target.errorString(), QStringLiteral("Can't create file\n") + archivePath);
+    QCOMPARE(
+        target.errorString(), QStringLiteral("Can't create file: Not a directory\n") + archivePath);
     QVERIFY(!target.putfile(archivePath + QStringLiteral("/a/a.txt"), source));
-    QCOMPARE(target.errorString(), QStringLiteral("Can't create file\n") + archivePath);
+    QCOMPARE(
+        target.errorString(), QStringLiteral("Can't create file: Not a directory\n") + archivePath);
     QVERIFY(!target.finish());
-    QCOMPARE(target.errorString(), QStringLiteral("Can't create file\n") + archivePath);
+    QCOMPARE(
+        target.errorString(), QStringLiteral("Can't create file: Not a directory\n") + archivePath);
     QVERIFY(QFileInfo(blocker).isFile());
 }
 
@@ -358,8 +362,8 @@ void TestZipFileManager::fullDiskFails()
             ok = ok && target.finish();
         }
         QVERIFY(!ok);
-        QVERIFY2(target.errorString().startsWith(QStringLiteral("Error writing to file")),
-            qPrintable(target.errorString()));
+        QCOMPARE(target.errorString(),
+            QStringLiteral("Error writing to file: File too large\n") + archive());
         QVERIFY(!target.finish());
     }
     QFile file(archive());

@@ -1,12 +1,12 @@
 #include "ui/controllers/recovery.h"
 
 #include "core/gallery.h"
+#include "core/safefile.h"
 #include "ui/projectcontext.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QUndoStack>
@@ -25,6 +25,18 @@ QString lockFile(const QString &recoveryFile)
     return recoveryFile + QStringLiteral(".lock");
 }
 
+// The notes in the settings store's INI form, written by hand so that they go through the safe
+// writer (the store's own writer can lose a failed flush). Every character of the value is an
+// escape of its code: no path can break the quoting, and the store reads it back exactly.
+QByteArray notesText(const QString &original)
+{
+    QByteArray value;
+    value.reserve(original.size() * 6);
+    for (const QChar c : original)
+        value += "\\x" + QByteArray::number(c.unicode(), 16).rightJustified(4, '0');
+    return "[General]\noriginal=\"" + value + "\"\n";
+}
+
 } // namespace
 
 Recovery::Recovery(ProjectContext *context, QObject *parent)
@@ -38,7 +50,9 @@ Recovery::Recovery(ProjectContext *context, QObject *parent)
     connect(context, &ProjectContext::modifiedChanged, this, &Recovery::changed);
     connect(context, &ProjectContext::projectReset, this, &Recovery::changed);
 
+    // Recovery copies are the user's work: nobody else reads them.
     QDir().mkpath(folder());
+    QFile::setPermissions(folder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     m_file
         = folder() + QStringLiteral("/recovery-%1.lumrp").arg(QCoreApplication::applicationPid());
     m_lock = std::make_unique<QLockFile>(lockFile(m_file));
@@ -91,10 +105,7 @@ bool Recovery::writeNow()
     gallery->setModified(modified);
     if (!ok)
         return false;
-    QSettings notes(notesFile(m_file), QSettings::IniFormat);
-    notes.setValue(QStringLiteral("original"), m_context->currentFile());
-    notes.sync();
-    return notes.status() == QSettings::NoError;
+    return writeFileSafely(notesFile(m_file), notesText(m_context->currentFile()));
 }
 
 void Recovery::remove()
