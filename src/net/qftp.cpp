@@ -106,11 +106,11 @@ void QFtpPrivate::_q_startNextCommand()
         return;
 
     if (!command->rejection.isEmpty()) {
-        _q_piError(QFtp::UnknownError, command->rejection);
+        _q_piError(QFtp::InvalidArgument, command->rejection);
         return;
     }
     if (!command->needsUtf8.isEmpty() && !pi->isUtf8()) {
-        _q_piError(QFtp::UnknownError, command->needsUtf8);
+        _q_piError(QFtp::InvalidArgument, command->needsUtf8);
         return;
     }
 

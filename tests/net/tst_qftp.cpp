@@ -725,6 +725,7 @@ void TestQFtp::unsafeArgumentsNeverReachTheWire()
     QVERIFY(run.wait());
     QVERIFY(run.lastFailed());
     QCOMPARE(ftp.errorString(), error);
+    QCOMPARE(ftp.error(), QFtp::InvalidArgument);
     QTest::qWait(50);
     // Nothing of the argument went out: no command beyond the login.
     for (const QString &line : qAsConst(server.commands)) {
