@@ -246,6 +246,7 @@ void TestShareCli::interruptEndsASlowUpload()
     ::kill(pid_t(p->processId()), SIGINT);
     QVERIFY(QTest::qWaitFor([p] { return p->state() == QProcess::NotRunning; }, 40000));
     const qint64 msecs = clock.elapsed();
+    qInfo("Ctrl-C to exit: %lld ms", msecs);
     const QByteArray err = p->readAllStandardError();
     QCOMPARE(p->exitStatus(), QProcess::NormalExit);
     QCOMPARE(p->exitCode(), 130);
@@ -274,6 +275,11 @@ void TestShareCli::missingPictureCreatesNothing()
     QVERIFY(QFile::remove(pictures + QStringLiteral("/b.jpg")));
 
     FakeShareService service;
+    service.script = [](const Request &request) {
+        if (callOf(request) == QLatin1String("sliders_new"))
+            return FakeShareService::json("{\"error\":\"\",\"slider_id\":\"9\"}");
+        return FakeShareService::json("{\"error\":\"\"}");
+    };
     const Result r = run(service, project);
     QCOMPARE(r.code, 1);
     QCOMPARE(QString::fromUtf8(r.err),
