@@ -2,11 +2,9 @@
 
 #include "core/gallery.h"
 #include "core/imagelistmodel.h"
-#include "export/exportparams.h"
 #include "net/facebook.h"
+#include "targets/facebookfilemanager.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QProcess>
 #include <QSettings>
 #include <QTextStream>
@@ -52,21 +50,11 @@ ShareRun::ShareRun(const QString &serviceOption, QTextStream &err)
         m_token = QSettings().value(QStringLiteral("token")).toString();
 }
 
-QString ShareRun::unreadablePicture(const Gallery &gallery)
-{
-    for (const SlideSnapshot &slide : ExportSnapshot::take(gallery).slides) {
-        QFile file(slide.path);
-        if (!QFileInfo(slide.path).isFile() || !file.open(QIODevice::ReadOnly))
-            return QStringLiteral("Can't load image: %1").arg(slide.path);
-    }
-    return QString();
-}
-
 int ShareRun::createSlider(const Gallery &gallery)
 {
     // The slider is created on the service before the export; a picture the export would
     // fail on must stop the run first, or an empty slider stays behind.
-    const QString unreadable = unreadablePicture(gallery);
+    const QString unreadable = FacebookFileManager::unreadablePicture(gallery);
     if (!unreadable.isEmpty()) {
         m_err << "lumarail: " << unreadable << "\n";
         return 1;

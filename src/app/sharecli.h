@@ -26,9 +26,6 @@ public:
     // Shares the exported slider and prints its link; returns the exit status.
     int share(QTextStream &out);
 
-    // "Can't load image: PATH" for the first picture that cannot be read, else empty.
-    static QString unreadablePicture(const Gallery &gallery);
-
     QString token() const { return m_token; }
     long sliderId() const { return m_sliderId; }
 
