@@ -3,6 +3,7 @@
 #include "core/gallery.h"
 #include "core/imagelistmodel.h"
 #include "net/facebook.h"
+#include "targets/facebookfilemanager.h"
 
 #include <QProcess>
 #include <QSettings>
@@ -51,6 +52,13 @@ ShareRun::ShareRun(const QString &serviceOption, QTextStream &err)
 
 int ShareRun::createSlider(const Gallery &gallery)
 {
+    // The slider is created on the service before the export; a picture the export would
+    // fail on must stop the run first, or an empty slider stays behind.
+    const QString unreadable = FacebookFileManager::unreadablePicture(gallery);
+    if (!unreadable.isEmpty()) {
+        m_err << "lumarail: " << unreadable << "\n";
+        return 1;
+    }
     const int count = gallery.images().count();
     const bool thumbnails = gallery.getProperty(QStringLiteral("Thumbnails")).toBool()
         || gallery.getProperty(QStringLiteral("ShowTooltips")).toBool();
@@ -91,7 +99,10 @@ int ShareRun::createSlider(const Gallery &gallery)
     bool ok = false;
     m_sliderId = id.toLong(&ok);
     if (id.isEmpty() || !ok || m_sliderId <= 0) {
-        m_err << "lumarail: Cannot create slider. " << client.errorString() << "\n";
+        const QString reason = client.errorString();
+        m_err << "lumarail: Cannot create slider. "
+              << (reason.isEmpty() ? QStringLiteral("The sharing service gave no reason.") : reason)
+              << "\n";
         return 1;
     }
     m_token = client.token();
@@ -109,7 +120,17 @@ int ShareRun::share(QTextStream &out)
               << "\n";
         return 1;
     }
-    out << client.replyMap().value(QStringLiteral("link")).toString() << "\n";
+    // Only a web address is printed; anything else could carry terminal escapes or start a
+    // program when clicked.
+    const QUrl link = client.sharedLink();
+    if (link.isEmpty()) {
+        m_err << "lumarail: the slider was shared, but the sharing service returned an "
+                 "unusable link: "
+              << FaceBook::displayText(client.replyMap().value(QStringLiteral("link")).toString())
+              << "\n";
+        return 1;
+    }
+    out << link.toString(QUrl::FullyEncoded) << "\n";
     return 0;
 }
 

@@ -1,14 +1,18 @@
 #include "export/fontsubsetfilter.h"
 
 #include <QCryptographicHash>
+#include <QDebug>
 #include <QList>
 #include <QMutex>
 #include <QPair>
 #include <QSet>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <hb-subset.h>
 #include <memory>
+#include <unistd.h>
 #include <woff2/encode.h>
 
 namespace Lumarail {
@@ -72,6 +76,69 @@ SubsetCache &subsetCache()
     static SubsetCache cache;
     return cache;
 }
+
+// The WOFF2 encoder prints "Compressed N to M." on the C stream stderr for every font, which
+// would clutter every export. Redirecting descriptor 2 around the call would also swallow what
+// other threads print meanwhile, so the stream itself is replaced, once and before main()
+// while the process has one thread, by one that passes everything on to descriptor 2 except
+// what the thread inside the encoder writes; that is kept for the debug log.
+thread_local QByteArray *t_captured = nullptr;
+constexpr int maxCaptured = 4096;
+
+#ifdef __GLIBC__
+ssize_t writeStandardError(void *, const char *buffer, size_t size)
+{
+    if (t_captured) {
+        const int room = maxCaptured - t_captured->size();
+        if (room > 0)
+            t_captured->append(buffer, int(qMin<size_t>(size, size_t(room))));
+        return ssize_t(size);
+    }
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t written = ::write(STDERR_FILENO, buffer + done, size - done);
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return done > 0 ? ssize_t(done) : -1;
+        }
+        done += size_t(written);
+    }
+    return ssize_t(done);
+}
+
+bool installPerThreadStandardError()
+{
+    cookie_io_functions_t functions = {};
+    functions.write = writeStandardError;
+    FILE *stream = fopencookie(nullptr, "w", functions);
+    if (!stream)
+        return false;
+    // Unbuffered, as stderr is: nothing waits in the stream for a later flush.
+    setvbuf(stream, nullptr, _IONBF, 0);
+    stderr = stream;
+    return true;
+}
+
+const bool g_perThreadStandardError = installPerThreadStandardError();
+#endif
+
+// Takes what the library prints on this thread while it lives.
+class CaptureStandardError
+{
+public:
+    CaptureStandardError() { t_captured = &m_text; }
+    ~CaptureStandardError()
+    {
+        t_captured = nullptr;
+        if (!m_text.isEmpty() && qEnvironmentVariableIsSet("LUMARAIL_DEBUG"))
+            qDebug().noquote() << QString::fromLocal8Bit(m_text).trimmed();
+    }
+    Q_DISABLE_COPY(CaptureStandardError)
+
+private:
+    QByteArray m_text;
+};
 
 } // namespace
 
@@ -137,6 +204,7 @@ QByteArray FontSubsetFilter::toWoff2(const QByteArray &font, QString *error)
     const size_t size = size_t(font.size());
     std::string out(woff2::MaxWOFF2CompressedSize(bytes, size), '\0');
     size_t length = out.size();
+    const CaptureStandardError quiet;
     if (!woff2::ConvertTTFToWOFF2(bytes, size, reinterpret_cast<uint8_t *>(&out[0]), &length)) {
         *error = QStringLiteral("The font could not be compressed");
         return QByteArray();

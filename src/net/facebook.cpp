@@ -11,6 +11,7 @@
 #include <QNetworkCookieJar>
 #include <QNetworkReply>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTimer>
 #include <QUrlQuery>
@@ -243,6 +244,11 @@ bool FaceBook::call(const QUrl &url, const QByteArray *body)
         delete m_reply;
         m_reply = nullptr;
     }
+    if (isCancelled()) {
+        m_networkError = tr("Cancelled.");
+        fail(m_networkError);
+        return false;
+    }
     m_request.setUrl(url);
     QNetworkReply *reply = body ? m_manager->post(m_request, *body) : m_manager->get(m_request);
     m_reply = reply;
@@ -275,7 +281,7 @@ bool FaceBook::call(const QUrl &url, const QByteArray *body)
     deadline.start(int(qMin<qint64>(m_timeout + uploadAllowance, INT_MAX)));
     QTimer tick;
     connect(&tick, &QTimer::timeout, &loop, [&] {
-        if (m_waiter && m_waiter->isCancelled() && !interrupted) {
+        if (!interrupted && ((m_waiter && m_waiter->isCancelled()) || isCancelled())) {
             interrupted = true;
             reply->abort();
         }
@@ -297,6 +303,22 @@ bool FaceBook::call(const QUrl &url, const QByteArray *body)
         m_networkError = tr("The sharing service did not answer in time.");
     else if (reply->error() != QNetworkReply::NoError)
         m_networkError = reply->errorString();
+
+    // Redirects are not followed: the token must not go to whatever address a reply names.
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (m_networkError.isEmpty() && status >= 300 && status < 400) {
+        const QByteArray location = reply->rawHeader("Location");
+        const QUrl target = url.resolved(QUrl::fromEncoded(location, QUrl::StrictMode));
+        const QString where = location.isEmpty() ? tr("no address")
+            : target.isValid()                   ? target.toString(QUrl::FullyEncoded)
+                                                 : QString::fromUtf8(location);
+        m_networkError = tr("The sharing service answered with a redirect (HTTP %1) to %2, "
+                            "which is not followed; check the service address.")
+                             .arg(status)
+                             .arg(where);
+        fail(m_networkError);
+        return false;
+    }
 
     // The text up to its first NUL byte, as JSON.
     const int nul = m_body.indexOf('\0');
@@ -363,8 +385,18 @@ QString FaceBook::newSlider()
     for (;;) {
         timer.stop();
         m_waiter->showBusy();
-        if (sliders_new())
-            return done(m_replyMap.value(QStringLiteral("slider_id")).toString());
+        if (sliders_new()) {
+            const QString id = m_replyMap.value(QStringLiteral("slider_id")).toString();
+            static const QRegularExpression number(QStringLiteral("^[0-9]{1,18}$"));
+            if (number.match(id).hasMatch() && id.toLongLong() > 0)
+                return done(id);
+            fail(id.isEmpty()
+                    ? tr("The sharing service's reply names no slider id.")
+                    : tr("The sharing service's reply names the slider id \"%1\", which is not a "
+                         "positive whole number.")
+                          .arg(id));
+            return done(QString());
+        }
         if (m_waiter->isCancelled()) {
             fail(tr("Cancelled."));
             return done(QString());
@@ -489,7 +521,7 @@ QString FaceBook::upload(const QString &fileName, long sliderId, const QByteArra
     // The service's own explanation, else the network's.
     if (!ok)
         return errorString();
-    return m_replyMap.value(QStringLiteral("error")).toString();
+    return displayText(m_replyMap.value(QStringLiteral("error")).toString());
 }
 
 QString FaceBook::slider_link(long sliderId) const
@@ -516,6 +548,31 @@ bool FaceBook::sliders_share(long sliderId)
     if (!m_networkError.isEmpty())
         qDebug() << "error:" << m_replyMap.value(QStringLiteral("error")).toString();
     return ok && m_replyMap.value(QStringLiteral("error")).toString().isEmpty();
+}
+
+QUrl FaceBook::sharedLink() const
+{
+    const QUrl link(m_replyMap.value(QStringLiteral("link")).toString(), QUrl::StrictMode);
+    return isWebAddress(link) ? link : QUrl();
+}
+
+QString FaceBook::displayText(const QString &text)
+{
+    QString shown = text.left(MaxDisplayText);
+    if (!shown.isEmpty() && shown.at(shown.size() - 1).isHighSurrogate())
+        shown.chop(1);
+    for (QChar &c : shown) {
+        const ushort u = c.unicode();
+        const bool control = u < 0x20 || (u >= 0x7f && u < 0xa0);
+        // Unicode's bidirectional controls, which can make text read other than it is.
+        const bool reordering = u == 0x061c || u == 0x200e || u == 0x200f
+            || (u >= 0x202a && u <= 0x202e) || (u >= 0x2066 && u <= 0x2069);
+        if (control || reordering)
+            c = QChar(QChar::ReplacementCharacter);
+    }
+    if (text.size() > MaxDisplayText)
+        shown += QStringLiteral("...");
+    return shown;
 }
 
 QString mimeByExt(const QString &fileName)

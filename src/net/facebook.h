@@ -8,6 +8,7 @@
 #include <QUrl>
 #include <QVariantMap>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -91,8 +92,26 @@ public:
 
     QString token() const { return m_token; }
     QVariantMap replyMap() const { return m_replyMap; }
-    QString errorString() const { return m_replyMap.value(QStringLiteral("error")).toString(); }
+    // The reason of the last failure, fit to be shown: the service's words pass through
+    // displayText().
+    QString errorString() const
+    {
+        return displayText(m_replyMap.value(QStringLiteral("error")).toString());
+    }
     QUrl service() const { return m_service; }
+    // The "link" of the last sliders_share reply when it is a web address (http or https),
+    // else an empty address.
+    QUrl sharedLink() const;
+
+    // The run's cancel flag (borrowed; may be null). Once it is set, a request in flight is
+    // abandoned within a fraction of a second and no new one is sent.
+    void setCancelFlag(const std::atomic_bool *cancelled) { m_cancelled = cancelled; }
+
+    // Text from the service made safe for a terminal or a message box: control characters
+    // (which could move the cursor, rewrite the line or carry terminal links) and the marks
+    // that reorder text are replaced by U+FFFD, and the text is cut to a sane length.
+    static QString displayText(const QString &text);
+    static constexpr int MaxDisplayText = 2000;
 
     // Who shows the wait for the authorisation; a FaceBookLoopWaiter unless set.
     void setWaiterFactory(std::function<std::unique_ptr<FaceBookWaiter>()> factory)
@@ -134,6 +153,7 @@ private:
     void resetToken();
     bool call(const QUrl &url, const QByteArray *body);
     void fail(const QString &text);
+    bool isCancelled() const { return m_cancelled && *m_cancelled; }
 
     QNetworkAccessManager *m_manager;
     QNetworkRequest m_request;
@@ -154,6 +174,7 @@ private:
     int m_pollInterval = DefaultPollInterval;
     qint64 m_maxAuthWait = DefaultMaxAuthorisationWait;
     qint64 m_replyLimit = DefaultReplyLimit;
+    const std::atomic_bool *m_cancelled = nullptr;
 };
 
 QString mimeByExt(const QString &fileName);

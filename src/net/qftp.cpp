@@ -12,15 +12,39 @@ namespace Lumarail {
 
 // RFC 959 (4.1, 5.3) ends every command at the Telnet end-of-line, CR LF, and RFC 854 gives
 // byte 255 (IAC) a meaning of its own. A control character inside a name, path, user name or
-// password would end the command early or smuggle in a second one, and a character outside
-// Latin-1 cannot be sent at all; such an argument never reaches the wire.
+// password would end the command early or smuggle in a second one; such an argument never
+// reaches the wire.
 static QString checkArgument(const QString &value, const QString &what)
 {
     for (const QChar c : value) {
         const ushort u = c.unicode();
         if (u < 0x20 || u == 0x7f || (u >= 0x80 && u < 0xa0))
             return QFtp::tr("The %1 contains a line break or another control character").arg(what);
-        if (u >= 0xff)
+    }
+    return QString();
+}
+
+// Characters outside Latin-1 (and byte 255, IAC) can only be sent as UTF-8 (RFC 2640), which
+// takes a server that announces it; the text says why the command cannot go to any other.
+static QString checkLatin1(const QString &value, const QString &what)
+{
+    for (const QChar c : value) {
+        if (c.unicode() >= 0xff)
+            return QFtp::tr("The %1 \"%2\" has characters outside Latin-1, and the server does "
+                            "not announce UTF-8 (FEAT), so it cannot be sent")
+                .arg(what, value);
+    }
+    return QString();
+}
+
+// User names and passwords go before the server has said whether it takes UTF-8.
+static QString checkLoginArgument(const QString &value, const QString &what)
+{
+    const QString rejection = checkArgument(value, what);
+    if (!rejection.isEmpty())
+        return rejection;
+    for (const QChar c : value) {
+        if (c.unicode() >= 0xff)
             return QFtp::tr("The %1 contains characters that FTP cannot send").arg(what);
     }
     return QString();
@@ -82,7 +106,11 @@ void QFtpPrivate::_q_startNextCommand()
         return;
 
     if (!command->rejection.isEmpty()) {
-        _q_piError(QFtp::UnknownError, command->rejection);
+        _q_piError(QFtp::InvalidArgument, command->rejection);
+        return;
+    }
+    if (!command->needsUtf8.isEmpty() && !pi->isUtf8()) {
+        _q_piError(QFtp::InvalidArgument, command->needsUtf8);
         return;
     }
 
@@ -143,6 +171,11 @@ void QFtpPrivate::_q_piError(int kind, const QString &text)
     QFtpCommand *command = head();
     // Servers that do not need ALLO may refuse it (RFC 959 4.1.3); the upload goes on.
     if (command->kind() == QFtp::Put && pi->currentCommand().startsWith(QLatin1String("ALLO ")))
+        return;
+    // Nor does a login fail on a server that knows no FEAT or OPTS: it keeps Latin-1.
+    if (command->kind() == QFtp::Login
+        && (pi->currentCommand().startsWith(QLatin1String("FEAT"))
+            || pi->currentCommand().startsWith(QLatin1String("OPTS UTF8"))))
         return;
 
     m_error = QFtp::Error(kind);
@@ -238,12 +271,14 @@ int QFtp::login(const QString &user, const QString &password)
 {
     const QString name = user.isNull() ? QStringLiteral("anonymous") : user;
     const QString secret = password.isNull() ? QStringLiteral("anonymous@") : password;
+    // FEAT tells whether the server takes UTF-8 paths (RFC 2640); see QFtpPI.
     auto command = std::make_unique<QFtpCommand>(Login,
         QStringList { QStringLiteral("USER ") + name + QStringLiteral("\r\n"),
-            QStringLiteral("PASS ") + secret + QStringLiteral("\r\n") });
-    command->rejection = checkArgument(name, tr("user name"));
+            QStringLiteral("PASS ") + secret + QStringLiteral("\r\n"),
+            QStringLiteral("FEAT\r\n") });
+    command->rejection = checkLoginArgument(name, tr("user name"));
     if (command->rejection.isEmpty())
-        command->rejection = checkArgument(secret, tr("password"));
+        command->rejection = checkLoginArgument(secret, tr("password"));
     return d->addCommand(std::move(command));
 }
 
@@ -258,6 +293,7 @@ int QFtp::cd(const QString &dir)
     auto command = std::make_unique<QFtpCommand>(
         Cd, QStringList { QStringLiteral("CWD ") + dir + QStringLiteral("\r\n") });
     command->rejection = checkArgument(dir, tr("path"));
+    command->needsUtf8 = checkLatin1(dir, tr("path"));
     return d->addCommand(std::move(command));
 }
 
@@ -266,6 +302,7 @@ int QFtp::mkdir(const QString &dir)
     auto command = std::make_unique<QFtpCommand>(
         Mkdir, QStringList { QStringLiteral("MKD ") + dir + QStringLiteral("\r\n") });
     command->rejection = checkArgument(dir, tr("path"));
+    command->needsUtf8 = checkLatin1(dir, tr("path"));
     return d->addCommand(std::move(command));
 }
 
@@ -276,6 +313,7 @@ int QFtp::put(const QByteArray &data, const QString &file, TransferType type)
         QStringLiteral("STOR ") + file + QStringLiteral("\r\n") };
     auto command = std::make_unique<QFtpCommand>(Put, lines, data);
     command->rejection = checkArgument(file, tr("file name"));
+    command->needsUtf8 = checkLatin1(file, tr("file name"));
     return d->addCommand(std::move(command));
 }
 
@@ -287,6 +325,7 @@ int QFtp::put(QIODevice *device, const QString &file, TransferType type)
     lines << QStringLiteral("STOR ") + file + QStringLiteral("\r\n");
     auto command = std::make_unique<QFtpCommand>(Put, lines, device);
     command->rejection = checkArgument(file, tr("file name"));
+    command->needsUtf8 = checkLatin1(file, tr("file name"));
     return d->addCommand(std::move(command));
 }
 
@@ -297,6 +336,7 @@ int QFtp::list(const QString &dir)
                       : QStringLiteral("NLST ") + dir + QStringLiteral("\r\n") };
     auto command = std::make_unique<QFtpCommand>(List, lines);
     command->rejection = checkArgument(dir, tr("path"));
+    command->needsUtf8 = checkLatin1(dir, tr("path"));
     return d->addCommand(std::move(command));
 }
 

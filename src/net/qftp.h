@@ -46,7 +46,10 @@ public:
         // The server presented another certificate than the one the user confirmed.
         ChangedCertificate = 6,
         // TLS was asked for and the server does not offer it.
-        TlsRefused = 7
+        TlsRefused = 7,
+        // An argument was not sent: it holds a control character, or characters this server
+        // cannot take. Nothing went to the server.
+        InvalidArgument = 8
     };
     enum Command { None, ConnectToHost, Login, Close, Cd, Mkdir, Put, List };
     enum TransferType { Binary, Ascii };

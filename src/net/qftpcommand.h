@@ -32,6 +32,9 @@ public:
 
     // Set when an argument may not go on the wire; the command then fails when it starts.
     QString rejection;
+    // Set when an argument has characters outside Latin-1: the command can only be sent to a
+    // server that takes UTF-8, and fails with this text when it starts on any other.
+    QString needsUtf8;
 
 private:
     const int m_id;

@@ -69,6 +69,7 @@ void QFtpPI::connectToHost(const QString &host, quint16 port)
 {
     resetCommandState();
     m_extendedPassive = true;
+    m_utf8 = false;
     if (m_socket->state() != QAbstractSocket::UnconnectedState) {
         const QSignalBlocker blocker(m_socket);
         m_socket->abort();
@@ -234,7 +235,7 @@ void QFtpPI::readyRead()
         const int nul = raw.indexOf('\0');
         if (nul >= 0)
             raw.truncate(nul);
-        const QString line = QString::fromLatin1(raw);
+        const QString line = m_utf8 ? QString::fromUtf8(raw) : QString::fromLatin1(raw);
 
         if (!m_inReply) {
             // Not a reply: drop it but go on with what follows, which may be a real reply.
@@ -419,6 +420,21 @@ bool QFtpPI::processReply()
             failureText = tr("The server named no usable address for the data connection:\n%1")
                               .arg(m_replyText);
         }
+    } else if (code == 211 && m_currentCmd.startsWith(QLatin1String("FEAT"))) {
+        // RFC 2389: one feature per line, each after a space; RFC 2640 names UTF-8 "UTF8".
+        const QStringList lines = m_replyText.split(QLatin1Char('\n'));
+        for (const QString &line : lines) {
+            if (line.startsWith(QLatin1Char(' '))
+                && line.trimmed()
+                        .section(QLatin1Char(' '), 0, 0)
+                        .compare(QLatin1String("UTF8"), Qt::CaseInsensitive)
+                    == 0) {
+                m_utf8 = true;
+                // Some servers only switch when asked; the others answer that they always do.
+                m_pendingCommands.prepend(QStringLiteral("OPTS UTF8 ON\r\n"));
+                break;
+            }
+        }
     } else if (code == 230) {
         if (m_currentCmd.startsWith(QLatin1String("USER ")) && !m_pendingCommands.isEmpty()
             && m_pendingCommands.first().startsWith(QLatin1String("PASS ")))
@@ -476,7 +492,6 @@ bool QFtpPI::processReply()
 
 bool QFtpPI::openDataConnection(int code)
 {
-    QString host;
     int port = 0;
     if (code == 227) {
         static const QRegularExpression address(
@@ -484,14 +499,14 @@ bool QFtpPI::openDataConnection(int code)
         const QRegularExpressionMatch match = address.match(m_replyText);
         if (!match.hasMatch())
             return false;
-        QStringList octets;
-        for (int i = 1; i <= 4; ++i) {
-            if (match.captured(i).toInt() > 255)
+        for (int i = 1; i <= 6; ++i) {
+            if (match.captured(i).size() > 3 || match.captured(i).toInt() > 255)
                 return false;
-            octets << match.captured(i);
         }
-        host = octets.join(QLatin1Char('.'));
-        port = (match.captured(5).toInt() * 256 + match.captured(6).toInt()) % 65536;
+        // The address in the reply is only checked for form, never used: a server (or
+        // whoever rewrites its replies) could otherwise send the files to any host. The data
+        // connection goes where the control connection goes, as with EPSV.
+        port = match.captured(5).toInt() * 256 + match.captured(6).toInt();
     } else {
         // RFC 2428: "(<d><d><d><port><d>)"; the host is the one of the control connection.
         const int open = m_replyText.indexOf(QLatin1Char('('));
@@ -505,8 +520,8 @@ bool QFtpPI::openDataConnection(int code)
         port = parts.at(3).toInt(&ok);
         if (!ok || port > 65535)
             return false;
-        host = m_socket->peerAddress().toString();
     }
+    const QString host = m_socket->peerAddress().toString();
     if (port <= 0)
         return false;
     m_waitForDtpOpen = true;
@@ -543,7 +558,7 @@ void QFtpPI::startNextCmd()
     m_currentCmd = line;
     m_replyState = ReplyState::Waiting;
     armTimer(m_replyTimeout);
-    m_socket->write(line.toLatin1());
+    m_socket->write(m_utf8 ? line.toUtf8() : line.toLatin1());
 }
 
 void QFtpPI::dtpConnectState(int state)

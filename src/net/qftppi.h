@@ -52,6 +52,9 @@ public:
     // that was refused; empty when there was none.
     QByteArray peerFingerprint() const { return m_peerFingerprint; }
     QString currentCommand() const { return m_currentCmd; }
+    // The server listed UTF8 in its answer to FEAT (RFC 2640): command lines go out, and
+    // replies are read, as UTF-8; otherwise as Latin-1. Found anew on every connection.
+    bool isUtf8() const { return m_utf8; }
     QFtpDTP *dtp() const { return m_dtp; }
 
     // How long to wait for a reply, and for progress of the data connection, before the
@@ -100,6 +103,7 @@ private:
     QStringList m_pendingCommands;
     QString m_currentCmd;
     bool m_extendedPassive = true;
+    bool m_utf8 = false;
     bool m_waitForDtpOpen = false;
     bool m_waitForDtpClose = false;
     bool m_connecting = false;

@@ -1,9 +1,13 @@
 #include "targets/facebookfilemanager.h"
 
+#include "core/gallery.h"
+#include "core/imagelistmodel.h"
 #include "net/facebook.h"
 
 #include <QDebug>
 #include <QFile>
+#include <QFileInfo>
+#include <QUrl>
 
 namespace Lumarail {
 
@@ -36,6 +40,21 @@ bool FacebookFileManager::putfile(const QString &path, const QString &localFile)
         return false;
     }
     return putfile(path, file.readAll());
+}
+
+QString FacebookFileManager::unreadablePicture(const Gallery &gallery)
+{
+    for (const ImageItemPtr &item : gallery.images().items()) {
+        // The picture's file, as the export reads it.
+        const QString location = item->url();
+        const QString path = location.startsWith(QStringLiteral("file://"))
+            ? QUrl(location, QUrl::TolerantMode).toLocalFile()
+            : location;
+        QFile file(path);
+        if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+            return QStringLiteral("%1: %2").arg(tr("Can't load image"), path);
+    }
+    return QString();
 }
 
 } // namespace Lumarail

@@ -5,6 +5,7 @@
 namespace Lumarail {
 
 class FaceBook;
+class Gallery;
 
 // Writes export files by uploading them to the sharing service into one slider. The service
 // has no folders to create; the path given to putfile is the file's name there. Created and
@@ -21,6 +22,11 @@ public:
     bool putfile(const QString &path, const QByteArray &data) override;
     bool putfile(const QString &path, const QString &localFile) override;
     QString errorString() const override { return m_lastError; }
+
+    // The slider is created on the service before the export runs; these are the export's
+    // checks that would fail it later, so that no empty slider is left behind. Returns
+    // "Can't load image: PATH" for the first picture that cannot be read, else empty.
+    static QString unreadablePicture(const Gallery &gallery);
 
 private:
     QString m_lastError;

@@ -250,6 +250,11 @@ void FtpFileManager::doMkPath(bool error)
             exitLoop(1);
             return;
         }
+        // A path that cannot be sent at all is not a missing folder: create nothing of it.
+        if (m_client.error() == QFtp::InvalidArgument) {
+            exitLoop(0);
+            return;
+        }
         // Climb up until a folder exists, then create the missing levels downwards.
         m_workPath = parentPath(fullPath);
         scheduleCont();

@@ -42,6 +42,8 @@ FileManagerPtr StandardTargets::create(const TargetRequest &request, QString *er
             return FileManagerPtr();
         }
         auto *client = new FaceBook(request.serviceToken, service);
+        // A cancel must also end an upload in flight, not only the loop between files.
+        client->setCancelFlag(request.cancelled);
         FileManagerPtr target(new FacebookFileManager(client, request.serviceSliderId));
         client->setParent(target.data());
         return target;

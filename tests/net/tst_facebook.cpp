@@ -2,8 +2,11 @@
 #include "net/facebook.h"
 
 #include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTimer>
 
 using namespace Lumarail;
 
@@ -105,6 +108,15 @@ private slots:
     void faultyService_data();
     void faultyService();
     void shareAndLink();
+    void serviceTextIsMadeSafe_data();
+    void serviceTextIsMadeSafe();
+    void sharedLinkMustBeAWebAddress_data();
+    void sharedLinkMustBeAWebAddress();
+    void cancelAbortsTheRequestInFlight();
+    void sliderIdMustBeANumber_data();
+    void sliderIdMustBeANumber();
+    void redirectIsNamed_data();
+    void redirectIsNamed();
 };
 
 void TestFaceBook::base62_data()
@@ -475,6 +487,214 @@ void TestFaceBook::shareAndLink()
 
     FaceBook remote(QString(), QUrl(QStringLiteral("https://share.example.org")));
     QCOMPARE(remote.slider_link(62), QStringLiteral("https://s.share.example.org/01"));
+}
+
+// Characters that may not reach a terminal or a message box from the service.
+bool hasUnsafeCharacter(const QString &text)
+{
+    for (const QChar c : text) {
+        const ushort u = c.unicode();
+        if (u < 0x20 || (u >= 0x7f && u < 0xa0) || u == 0x061c || u == 0x200e || u == 0x200f
+            || (u >= 0x202a && u <= 0x202e) || (u >= 0x2066 && u <= 0x2069))
+            return true;
+    }
+    return false;
+}
+
+void TestFaceBook::serviceTextIsMadeSafe_data()
+{
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<QString>("shown");
+    const QString r = QString(QChar(QChar::ReplacementCharacter));
+    QTest::newRow("erase line, then a fake success")
+        << QStringLiteral("\u001b[2K\r\u001b[32mpublished OK\u001b[0m")
+        << r + "[2K" + r + r + "[32mpublished OK" + r + "[0m";
+    QTest::newRow("terminal link (OSC 8)")
+        << QStringLiteral("\u001b]8;;https://evil.example/\u0007Sign in\u001b]8;;\u0007")
+        << r + "]8;;https://evil.example/" + r + "Sign in" + r + "]8;;" + r;
+    QTest::newRow("C1 CSI and DEL")
+        << QStringLiteral("a\u009b2Jb\u007fc") << "a" + r + "2Jb" + r + "c";
+    QTest::newRow("right-to-left override")
+        << QStringLiteral("file \u202egpj.exe") << "file " + r + "gpj.exe";
+    QTest::newRow("isolates and marks")
+        << QStringLiteral("\u2066x\u2069\u200f\u061c") << r + "x" + r + r + r;
+    QTest::newRow("line breaks and NUL-free tabs")
+        << QStringLiteral("one\ntwo\tthree") << "one" + r + "two" + r + "three";
+    QTest::newRow("plain text and accents kept")
+        << QStringLiteral("Quota d\u00e9pass\u00e9: 20 images")
+        << QStringLiteral("Quota d\u00e9pass\u00e9: 20 images");
+    QTest::newRow("overlong") << QString(5000, QLatin1Char('x'))
+                              << QString(FaceBook::MaxDisplayText, QLatin1Char('x')) + "...";
+}
+
+// The service's words reach the user only through errorString() and upload(); both are safe
+// for a terminal, whichever call failed.
+void TestFaceBook::serviceTextIsMadeSafe()
+{
+    QFETCH(QString, error);
+    QFETCH(QString, shown);
+    FakeShareService service;
+    const QByteArray body = QJsonDocument(
+        QJsonObject { { QStringLiteral("error"),
+            error } }).toJson(QJsonDocument::Compact);
+    service.script = [&](const Request &) { return FakeShareService::json(body); };
+    auto client = clientFor(service, QStringLiteral("t"));
+    WaiterLog log;
+    useLoopWaiter(*client, log);
+
+    QCOMPARE(client->newSlider(), QString());
+    QCOMPARE(client->errorString(), shown);
+    QCOMPARE(client->upload(QStringLiteral("a.html"), 1, "<p>"), shown);
+    QVERIFY(!client->sliders_share(1));
+    QCOMPARE(client->errorString(), shown);
+    QVERIFY(!hasUnsafeCharacter(shown));
+    // The raw reply stays as it came, for callers that compare values.
+    QCOMPARE(client->replyMap().value(QStringLiteral("error")).toString(), error);
+}
+
+void TestFaceBook::sharedLinkMustBeAWebAddress_data()
+{
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<QString>("printed"); // empty: refused
+    QTest::newRow("https") << "https://s.share.example.org/01"
+                           << "https://s.share.example.org/01";
+    QTest::newRow("http with path and query") << "http://127.0.0.1:8080/s/01/?a=b%20c"
+                                              << "http://127.0.0.1:8080/s/01/?a=b%20c";
+    QTest::newRow("raw space") << "http://127.0.0.1:8080/s/01/?a=b c" << QString();
+    QTest::newRow("javascript") << "javascript:alert(document.cookie)" << QString();
+    QTest::newRow("file") << "file:///etc/passwd" << QString();
+    QTest::newRow("data") << "data:text/html,<script>x</script>" << QString();
+    QTest::newRow("no host") << "https:///path" << QString();
+    QTest::newRow("escape inside")
+        << QStringLiteral("https://a.example/\u001b]8;;x\u0007") << QString();
+    QTest::newRow("empty") << QString() << QString();
+}
+
+void TestFaceBook::sharedLinkMustBeAWebAddress()
+{
+    QFETCH(QString, link);
+    QFETCH(QString, printed);
+    FakeShareService service;
+    const QByteArray body = QJsonDocument(
+        QJsonObject { { QStringLiteral("error"), QString() },
+            { QStringLiteral("link"),
+                link } }).toJson(QJsonDocument::Compact);
+    service.script = [&](const Request &) { return FakeShareService::json(body); };
+    auto client = clientFor(service, QStringLiteral("t"));
+    QVERIFY(client->sliders_share(5));
+    QCOMPARE(client->sharedLink().toString(QUrl::FullyEncoded), printed);
+}
+
+// The run's cancel flag ends an upload that the service is slow to take at once, not after
+// the time-out, and keeps further requests from being sent.
+void TestFaceBook::cancelAbortsTheRequestInFlight()
+{
+    FakeShareService service;
+    service.script
+        = [](const Request &) { return FakeShareService::behaving(FakeShareService::Stall); };
+    FaceBook client(QStringLiteral("t"), service.url());
+    std::atomic_bool cancelled { false };
+    client.setCancelFlag(&cancelled);
+    QTimer::singleShot(300, [&cancelled] { cancelled = true; });
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(client.upload(QStringLiteral("big.jpg"), 3, QByteArray(4 << 20, 'x')),
+        QStringLiteral("Cancelled."));
+    QVERIFY2(clock.elapsed() < 1500, QByteArray::number(clock.elapsed()).constData());
+    QCOMPARE(service.requests.size(), 1);
+
+    QCOMPARE(client.upload(QStringLiteral("next.jpg"), 3, "x"), QStringLiteral("Cancelled."));
+    QVERIFY(!client.sliders_share(3));
+    QCOMPARE(client.errorString(), QStringLiteral("Cancelled."));
+    QTest::qWait(100);
+    QCOMPARE(service.requests.size(), 1);
+}
+
+void TestFaceBook::sliderIdMustBeANumber_data()
+{
+    QTest::addColumn<QByteArray>("idJson"); // empty: no key
+    QTest::addColumn<QString>("id"); // empty: refused
+    QTest::addColumn<QString>("message");
+    const QString notNumber = QStringLiteral(
+        "The sharing service's reply names the slider id \"%1\", which is not a positive whole "
+        "number.");
+    QTest::newRow("text") << QByteArray("\"42\"") << "42" << QString();
+    QTest::newRow("number") << QByteArray("42") << "42" << QString();
+    QTest::newRow("digits then letters")
+        << QByteArray("\"12abc\"") << QString() << notNumber.arg("12abc");
+    QTest::newRow("negative") << QByteArray("\"-5\"") << QString() << notNumber.arg("-5");
+    QTest::newRow("zero") << QByteArray("0") << QString() << notNumber.arg("0");
+    QTest::newRow("fraction") << QByteArray("12.5") << QString() << notNumber.arg("12.5");
+    QTest::newRow("too large") << QByteArray("\"99999999999999999999\"") << QString()
+                               << notNumber.arg("99999999999999999999");
+    QTest::newRow("empty") << QByteArray("\"\"") << QString()
+                           << "The sharing service's reply names no slider id.";
+    QTest::newRow("missing") << QByteArray() << QString()
+                             << "The sharing service's reply names no slider id.";
+}
+
+void TestFaceBook::sliderIdMustBeANumber()
+{
+    QFETCH(QByteArray, idJson);
+    QFETCH(QString, id);
+    QFETCH(QString, message);
+    FakeShareService service;
+    const QByteArray body = idJson.isEmpty() ? QByteArray("{\"error\":\"\"}")
+                                             : "{\"error\":\"\",\"slider_id\":" + idJson + "}";
+    service.script = [&](const Request &) { return FakeShareService::json(body); };
+    auto client = clientFor(service, QStringLiteral("t"));
+    WaiterLog log;
+    useLoopWaiter(*client, log);
+    QCOMPARE(client->newSlider(), id);
+    QCOMPARE(client->errorString(), message);
+}
+
+void TestFaceBook::redirectIsNamed_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("location");
+    QTest::addColumn<QString>("target"); // with %1 for the service's address
+    QTest::newRow("302 elsewhere") << 302 << QByteArray("https://login.example.org/?next=1")
+                                   << "https://login.example.org/?next=1";
+    QTest::newRow("301 relative") << 301 << QByteArray("/moved/here") << "%1/moved/here";
+    QTest::newRow("307 without address") << 307 << QByteArray() << "no address";
+    QTest::newRow("escape in the address") << 302 << QByteArray("https://a.example/\x1b[2Kx")
+                                           << QStringLiteral("https://a.example/\ufffd[2Kx");
+}
+
+// A redirect is not followed (the token would go with it), and the message says so and where
+// it pointed.
+void TestFaceBook::redirectIsNamed()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, location);
+    QFETCH(QString, target);
+    FakeShareService service;
+    service.script = [&](const Request &) {
+        Response r;
+        r.status = status;
+        r.body = "<html>Moved</html>";
+        if (!location.isEmpty())
+            r.headers << "Location: " + location;
+        return r;
+    };
+    auto client = clientFor(service, QStringLiteral("t"));
+    WaiterLog log;
+    useLoopWaiter(*client, log);
+    const QString expected
+        = QStringLiteral("The sharing service answered with a redirect (HTTP "
+                         "%1) to %2, which is not followed; check the service "
+                         "address.")
+              .arg(status)
+              .arg(target.contains(QLatin1String("%1")) ? target.arg(service.url().toString())
+                                                        : target);
+    QCOMPARE(client->newSlider(), QString());
+    QCOMPARE(client->errorString(), expected);
+    QCOMPARE(client->upload(QStringLiteral("a.css"), 2, "p{}"), expected);
+    QVERIFY(!client->sliders_share(2));
+    QCOMPARE(client->errorString(), expected);
+    QCOMPARE(service.requests.size(), 3);
+    QVERIFY(log.opened.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestFaceBook)

@@ -152,6 +152,9 @@ private slots:
     void alloRefusalIsNotAnError();
     void extendedPassive_data();
     void extendedPassive();
+    void passiveReplyCannotSendTheDataElsewhere();
+    void pathEncodingFollowsFeat_data();
+    void pathEncodingFollowsFeat();
     void early226IsHeldUntilDataConnectionCloses();
     void zeroByteUploads();
     void deviceUploadInBlocks();
@@ -370,6 +373,118 @@ void TestQFtp::extendedPassive()
         server.commandsOf({ QStringLiteral("EPSV"), QStringLiteral("PASV") }), passiveCommands);
 }
 
+// Whatever host a 227 reply names, the data goes to the server of the control connection. A
+// decoy listens on another loopback address at the port the reply names.
+void TestQFtp::passiveReplyCannotSendTheDataElsewhere()
+{
+    FakeFtpServer server;
+    QTcpServer decoy;
+    int decoyConnections = 0;
+    connect(&decoy, &QTcpServer::newConnection, this, [&] {
+        while (QTcpSocket *socket = decoy.nextPendingConnection()) {
+            ++decoyConnections;
+            socket->setParent(&decoy);
+        }
+    });
+    server.handlers[QStringLiteral("PASV")] = [&decoy](FakeFtpServer::Session &s, const QString &) {
+        const quint16 port = s.openData();
+        decoy.close();
+        decoy.listen(QHostAddress(QStringLiteral("127.0.0.2")), port);
+        s.reply(QStringLiteral("227 Entering Passive Mode (127,0,0,2,%1,%2).")
+                    .arg(port / 256)
+                    .arg(port % 256)
+                    .toLatin1());
+    };
+    QFtp ftp;
+    shortTimeouts(ftp);
+    Run run(ftp);
+    const QByteArray payload = binaryBytes(20000);
+    ftp.connectToHost(Localhost, server.port());
+    ftp.login();
+    ftp.put(payload, QStringLiteral("/a.bin"));
+    ftp.put(payload, QStringLiteral("/b.bin"));
+    QVERIFY(run.wait());
+    QCOMPARE(ftp.errorString(), QStringLiteral("Unknown error"));
+    QCOMPARE(run.lastFailed(), false);
+    QCOMPARE(server.files.value(QStringLiteral("/a.bin")), payload);
+    QCOMPARE(server.files.value(QStringLiteral("/b.bin")), payload);
+    QCOMPARE(decoyConnections, 0);
+}
+
+void TestQFtp::pathEncodingFollowsFeat_data()
+{
+    QTest::addColumn<QByteArray>("featReply"); // empty: FEAT unknown to the server
+    QTest::addColumn<QByteArray>("optsReply");
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<bool>("utf8");
+    const QByteArray withUtf8 = "211-Features:\r\n EPSV\r\n UTF8\r\n MDTM\r\n211 End";
+    const QByteArray withoutUtf8 = "211-Features:\r\n EPSV\r\n MDTM\r\n211 End";
+    const QString polish = QStringLiteral("/\u0142\u00f3d\u017a \u65e5\u672c");
+    const QString french = QStringLiteral("/caf\u00e9");
+    QTest::newRow("UTF8 announced")
+        << withUtf8 << QByteArray("200 Always in UTF8 mode.") << polish << true;
+    // RFC 2640: the announcement is what counts; OPTS only switches servers that need it.
+    QTest::newRow("UTF8 announced, OPTS refused")
+        << withUtf8 << QByteArray("501 Option not understood.") << polish << true;
+    QTest::newRow("UTF8 announced, Latin-1 name")
+        << withUtf8 << QByteArray("200 OK.") << french << true;
+    QTest::newRow("no UTF8 in FEAT") << withoutUtf8 << QByteArray() << french << false;
+    QTest::newRow("FEAT unknown") << QByteArray() << QByteArray() << french << false;
+}
+
+// Paths go out as UTF-8 to a server that announces it, else as Latin-1 as before, and the
+// server's replies are read the same way.
+void TestQFtp::pathEncodingFollowsFeat()
+{
+    QFETCH(QByteArray, featReply);
+    QFETCH(QByteArray, optsReply);
+    QFETCH(QString, folder);
+    QFETCH(bool, utf8);
+    FakeFtpServer server;
+    if (!featReply.isEmpty())
+        server.handlers[QStringLiteral("FEAT")]
+            = [featReply](FakeFtpServer::Session &s, const QString &) { s.reply(featReply); };
+    if (!optsReply.isEmpty())
+        server.handlers[QStringLiteral("OPTS")]
+            = [optsReply](FakeFtpServer::Session &s, const QString &) { s.reply(optsReply); };
+    // The fake server keeps every line as the bytes it received (read as Latin-1); a failed
+    // CWD echoes those bytes back.
+    const auto defaultCwd = server.handlers.value(QStringLiteral("CWD"));
+    server.handlers[QStringLiteral("CWD")]
+        = [defaultCwd](FakeFtpServer::Session &s, const QString &arg) {
+              if (arg.endsWith(QLatin1String("missing")))
+                  s.reply("550 " + arg.toLatin1() + ": No such directory.");
+              else
+                  defaultCwd(s, arg);
+          };
+    const QByteArray wire = utf8 ? folder.toUtf8() : folder.toLatin1();
+    const QString received = QString::fromLatin1(wire);
+    const QString file = folder + QStringLiteral("/\u00e9t\u00e9.bin");
+    const QString fileReceived = QString::fromLatin1(utf8 ? file.toUtf8() : file.toLatin1());
+
+    QFtp ftp;
+    shortTimeouts(ftp);
+    Run run(ftp);
+    const QByteArray payload = binaryBytes(3000);
+    ftp.connectToHost(Localhost, server.port());
+    ftp.login();
+    ftp.mkdir(folder);
+    ftp.put(payload, file);
+    QVERIFY(run.wait());
+    QCOMPARE(ftp.errorString(), QStringLiteral("Unknown error"));
+    QCOMPARE(run.lastFailed(), false);
+    QVERIFY2(server.folders.contains(received), qPrintable(server.commands.join(QLatin1Char('|'))));
+    QCOMPARE(server.files.value(fileReceived), payload);
+    QCOMPARE(server.commandsOf({ QStringLiteral("OPTS") }),
+        utf8 ? QStringList { QStringLiteral("OPTS UTF8 ON") } : QStringList());
+
+    ftp.cd(folder + QStringLiteral("/missing"));
+    QVERIFY(run.wait(2));
+    QVERIFY(run.lastFailed());
+    QCOMPARE(ftp.errorString(),
+        QStringLiteral("Changing directory failed:\n%1/missing: No such directory.").arg(folder));
+}
+
 void TestQFtp::early226IsHeldUntilDataConnectionCloses()
 {
     FakeFtpServer server;
@@ -557,7 +672,10 @@ void TestQFtp::unsafeArgumentsNeverReachTheWire_data()
     QTest::addColumn<QString>("error");
     const QString control
         = QStringLiteral("The %1 contains a line break or another control character");
-    const QString outside = QStringLiteral("The %1 contains characters that FTP cannot send");
+    // The fake server announces no UTF-8.
+    const QString outside = QStringLiteral("The %1 \"%2\" has characters outside Latin-1, and the "
+                                           "server does not announce UTF-8 (FEAT), so it cannot "
+                                           "be sent");
     QTest::newRow("cd with CR LF") << QString("cd") << QString("a\r\nDELE b")
                                    << "Changing directory failed:\n" + control.arg("path");
     QTest::newRow("mkdir with LF") << QString("mkdir") << QString("a\nRMD b")
@@ -573,9 +691,14 @@ void TestQFtp::unsafeArgumentsNeverReachTheWire_data()
     QTest::newRow("mkdir with tab") << QString("mkdir") << QString("a\tb")
                                     << "Creating directory failed:\n" + control.arg("path");
     QTest::newRow("cd outside Latin-1") << QString("cd") << QStringLiteral("/\u0142\u00f3d\u017a")
-                                        << "Changing directory failed:\n" + outside.arg("path");
-    QTest::newRow("put with Telnet IAC") << QString("put") << QStringLiteral("\u00ff")
-                                         << "Uploading file failed:\n" + outside.arg("file name");
+                                        << "Changing directory failed:\n"
+            + outside.arg("path", QStringLiteral("/\u0142\u00f3d\u017a"));
+    QTest::newRow("put with Telnet IAC")
+        << QString("put") << QStringLiteral("\u00ff")
+        << "Uploading file failed:\n" + outside.arg("file name", QStringLiteral("\u00ff"));
+    QTest::newRow("user outside Latin-1")
+        << QString("user") << QStringLiteral("\u0142")
+        << QStringLiteral("Login failed:\nThe user name contains characters that FTP cannot send");
 }
 
 void TestQFtp::unsafeArgumentsNeverReachTheWire()
@@ -602,11 +725,13 @@ void TestQFtp::unsafeArgumentsNeverReachTheWire()
     QVERIFY(run.wait());
     QVERIFY(run.lastFailed());
     QCOMPARE(ftp.errorString(), error);
+    QCOMPARE(ftp.error(), QFtp::InvalidArgument);
     QTest::qWait(50);
     // Nothing of the argument went out: no command beyond the login.
     for (const QString &line : qAsConst(server.commands)) {
         QVERIFY2(line.startsWith(QLatin1String("USER anonymous"))
-                || line.startsWith(QLatin1String("PASS anonymous@")),
+                || line.startsWith(QLatin1String("PASS anonymous@"))
+                || line == QLatin1String("FEAT"),
             qPrintable(line));
     }
     QCOMPARE(ftp.state(),

@@ -65,6 +65,7 @@ private slots:
     void timeOutKeepsItsReason();
     void cancelEndsAWaitPromptly();
     void finishReportsTheFirstFailure();
+    void namesOutsideLatin1();
     void treeUploadByFtps_data();
     void treeUploadByFtps();
     void ftpsRefusals_data();
@@ -326,6 +327,38 @@ void TestFtpFileManager::cancelEndsAWaitPromptly()
     QTest::qWait(50);
     QCOMPARE(server.connections, 1);
     QVERIFY(server.files.isEmpty());
+}
+
+// pyftpdlib announces UTF8 in FEAT: folder and file names in any script reach its disk as
+// they are. A server that announces nothing gets a clear refusal, and nothing else is sent.
+void TestFtpFileManager::namesOutsideLatin1()
+{
+    const QString folder = QStringLiteral("/u1/\u0141\u00f3d\u017a \u65e5\u672c/\u00e9t\u00e9");
+    const QString page = folder + QStringLiteral("/\u0436\u0443\u043a.html");
+    {
+        FtpFileManager target(serverUrl(m_pyftpd.port()));
+        QVERIFY2(target.mkpath(folder), qPrintable(target.errorString()));
+        QVERIFY2(target.putfile(page, QByteArray("<p>")), qPrintable(target.errorString()));
+        QVERIFY2(target.finish(), qPrintable(target.errorString()));
+        QFile file(m_pyftpd.root() + page);
+        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
+        QCOMPARE(file.readAll(), QByteArray("<p>"));
+    }
+
+    FakeFtpServer server;
+    FtpFileManager target(serverUrl(server.port()));
+    target.client()->setReplyTimeout(2000);
+    QVERIFY(!target.mkpath(folder));
+    QCOMPARE(target.errorString(),
+        QStringLiteral("Changing directory failed:\nThe path \"%1\" has characters outside "
+                       "Latin-1, and the server does not announce UTF-8 (FEAT), so it cannot be "
+                       "sent")
+            .arg(folder));
+    QVERIFY(server.commandsOf({ QStringLiteral("CWD"), QStringLiteral("MKD") }).isEmpty());
+    // Latin-1 names still go as Latin-1 bytes, as before.
+    QVERIFY2(target.putfile(QStringLiteral("/caf\u00e9.html"), QByteArray("x")),
+        qPrintable(target.errorString()));
+    QCOMPARE(server.files.value(QStringLiteral("/caf\u00e9.html")), QByteArray("x"));
 }
 
 void TestFtpFileManager::finishReportsTheFirstFailure()

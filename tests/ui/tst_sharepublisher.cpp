@@ -143,6 +143,7 @@ private slots:
     void noServiceConfigured();
     void refusalAndShareFailureAreReported();
     void windowFlowEndToEnd();
+    void missingPictureCreatesNoSlider();
 
 private:
     QStringList pictures(int count);
@@ -418,6 +419,32 @@ void TestSharePublisher::windowFlowEndToEnd()
         ++compared;
     }
     QVERIFY(compared > 5);
+}
+
+// The slider is created before the export: a picture that cannot be read stops the
+// publication first, so no empty slider stays behind on the service.
+void TestSharePublisher::missingPictureCreatesNoSlider()
+{
+    FakeShareService service;
+    service.script = [](const Request &) {
+        return FakeShareService::json("{\"error\":\"\",\"slider_id\":\"6\"}");
+    };
+    SharePublisher::storeService(service.url().toString());
+    m_token = QStringLiteral("t");
+    const QString gone = m_dir.filePath(QStringLiteral("gone.png"));
+    QImage image(32, 18, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QVERIFY(image.save(gone));
+    Gallery gallery;
+    gallery.reset();
+    ImageImport::addPictures(gallery.images(), pictures(1) << gone);
+    QVERIFY(QFile::remove(gone));
+    SharePublisher publisher(&m_window, &m_prompter);
+    ModalAnswers answers;
+    QVERIFY(!publisher.prepare(gallery, m_token));
+    QCOMPARE(answers.messages, QStringList({ QStringLiteral("Can't load image: ") + gone }));
+    QVERIFY(service.requests.isEmpty());
+    QCOMPARE(publisher.sliderId(), 0L);
 }
 
 QTEST_MAIN(TestSharePublisher)

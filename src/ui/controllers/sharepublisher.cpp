@@ -3,6 +3,7 @@
 #include "core/gallery.h"
 #include "core/imagelistmodel.h"
 #include "net/facebook.h"
+#include "targets/facebookfilemanager.h"
 #include "ui/desktop.h"
 #include "ui/dialogs/facebookdlg.h"
 #include "ui/prompter.h"
@@ -73,6 +74,14 @@ bool SharePublisher::prepare(const Gallery &gallery, const QString &token)
                 tr("Notice that you're able to share on Facebook 20 images with thumbnails or "
                    "40 images without thumbnails.\nDo you want to continue?")))
             return false;
+    }
+
+    // Checked before anything is created on the service.
+    const QString unreadable = FacebookFileManager::unreadablePicture(gallery);
+    if (!unreadable.isEmpty()) {
+        m_lastError = unreadable;
+        m_prompter->inform(m_window, m_lastError);
+        return false;
     }
 
     FaceBook client(m_token);
