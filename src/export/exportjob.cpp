@@ -114,6 +114,7 @@ ExportJob::Result ExportJob::execute()
     request.kind = m_layout.kind;
     request.archiveRoot = m_layout.archiveRoot;
     request.server = project.value(QStringLiteral("FtpServer")).toUrl();
+    request.password = m_in.ftpPassword;
     request.serviceToken = m_in.serviceToken;
     request.serviceSliderId = m_in.serviceSliderId;
     request.cancelled = m_in.cancelled;
