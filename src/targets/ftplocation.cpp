@@ -122,6 +122,19 @@ FtpLocationList readFtpLocations(QSettings &settings)
     return locations;
 }
 
+void moveOldFtpPasswords(QSettings &settings)
+{
+    bool found = false;
+    const int count = settings.beginReadArray(listKey);
+    for (int i = 0; i < count && !found; ++i) {
+        settings.setArrayIndex(i);
+        found = settings.contains(QStringLiteral("Password"));
+    }
+    settings.endArray();
+    if (found)
+        readFtpLocations(settings);
+}
+
 void writeFtpLocations(QSettings &settings, const FtpLocationList &locations)
 {
     settings.remove(listKey);

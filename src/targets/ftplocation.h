@@ -62,6 +62,10 @@ QString decrypt(const QString &text);
 FtpLocationList readFtpLocations(QSettings &settings);
 void writeFtpLocations(QSettings &settings, const FtpLocationList &locations);
 
+// Moves the enciphered passwords that older versions left in "FtpList" to the keyring, as
+// readFtpLocations() does; asks no keyring when there are none.
+void moveOldFtpPasswords(QSettings &settings);
+
 // Under which name the keyring keeps the password of a server URL (FtpLocation::serverUrl() or
 // a project's "FtpServer"): method, user, host and port, so that every location and project
 // that logs in to the same account finds it.

@@ -1,5 +1,6 @@
 #include "ui/appsettings.h"
 
+#include "targets/ftplocation.h"
 #include "targets/secretstore.h"
 
 #include <QSize>
@@ -45,9 +46,10 @@ AppSettings AppSettings::load(const QSize &defaultSize)
     s.lastImagesPath = orDefault(LastImagesPath.read(store), QStandardPaths::PicturesLocation);
     s.lastProjectPath = orDefault(LastProjectPath.read(store), QStandardPaths::DocumentsLocation);
     s.lastExportPath = orDefault(LastExportPath.read(store), QStandardPaths::DocumentsLocation);
-    // A token that an older version left in plain text moves to the keyring at once.
+    // Secrets that an older version left in the settings file move to the keyring at once.
     if (store.contains(QLatin1String(Token.key)))
         s.readToken();
+    moveOldFtpPasswords(store);
     s.addFoldersRecursively = AddFoldersRecursively.read(store);
     return s;
 }

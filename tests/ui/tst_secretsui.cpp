@@ -41,7 +41,7 @@ private slots:
     void savedLocationPublishesAndStaysOutOfFiles();
     void oldProjectPublishesAndIsSavedWithoutPassword();
     void askedWhenNoPasswordIsKept();
-    void tokenIsKeptOutOfTheSettingsFile();
+    void olderSecretsLeaveTheSettingsFileAtStart();
 
 private:
     bool keyring() const { return qEnvironmentVariable("LUMARAIL_TEST_KEYRING") == "running"; }
@@ -294,23 +294,42 @@ void TestSecretsUi::askedWhenNoPasswordIsKept()
                  .contains(QStringLiteral("asked-for")));
 }
 
-void TestSecretsUi::tokenIsKeptOutOfTheSettingsFile()
+void TestSecretsUi::olderSecretsLeaveTheSettingsFileAtStart()
 {
+    const QString enciphered = encrypt(QStringLiteral("old ftp pw"));
     {
-        // Left plain by an older version.
+        // Left by an older version: the token plain, the password enciphered.
         QSettings settings;
         settings.setValue(QStringLiteral("token"), QStringLiteral("old-plain-token"));
+        settings.setValue(QStringLiteral("FtpList/1/Name"), QStringLiteral("Old"));
+        settings.setValue(QStringLiteral("FtpList/1/Host"), QStringLiteral("old.example.org"));
+        settings.setValue(QStringLiteral("FtpList/1/User"), QStringLiteral("veteran"));
+        settings.setValue(QStringLiteral("FtpList/1/Password"), enciphered);
+        settings.setValue(QStringLiteral("FtpList/size"), 1);
     }
+    QFile::setPermissions(QSettings().fileName(),
+        QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
     {
         auto window = makeWindow(0);
         QCOMPARE(window->settings().token, QStringLiteral("old-plain-token"));
         window->settings().token = QStringLiteral("renewed-token");
+        // Moved as the window started, before any dialog read the list.
+        QVERIFY(!settingsBytes().contains(enciphered.toLatin1()));
     }
     const QByteArray bytes = settingsBytes();
     QVERIFY(!QSettings().contains(QStringLiteral("token")));
+    QVERIFY(!bytes.contains("Password"));
+    QVERIFY(bytes.contains("old.example.org"));
+    QUrl server;
+    server.setHost(QStringLiteral("old.example.org"));
+    server.setUserName(QStringLiteral("veteran"));
+    QString password;
+    QVERIFY(storedFtpPassword(server, &password));
+    QCOMPARE(password, QStringLiteral("old ftp pw"));
     if (keyring()) {
         QVERIFY(!bytes.contains("old-plain-token"));
         QVERIFY(!bytes.contains("renewed-token"));
+        QVERIFY(!bytes.contains("old ftp pw"));
     } else {
         QCOMPARE(settingsMode(), 0600);
     }
