@@ -6,7 +6,7 @@ set -euo pipefail
 build_packages=(
     build-essential cmake ninja-build pkg-config
     qtbase5-dev qtbase5-private-dev qtscript5-dev libqt5webkit5-dev
-    libcrypto++-dev zlib1g-dev libssh-dev
+    libcrypto++-dev zlib1g-dev libssh-dev qtkeychain-qt5-dev
     libharfbuzz-dev libwoff-dev libwebp-dev
     qt5-image-formats-plugins
     libqt5svg5
@@ -22,6 +22,7 @@ test_packages=(
     chromium nodejs npm
     xvfb xauth xdotool
     python3-flask gunicorn python3-pytest
+    gnome-keyring dbus dbus-x11 libsecret-tools
 )
 
 demo_packages=(

@@ -12,6 +12,7 @@
 #include "net/fingerprint.h"
 #include "targets/ftplocation.h"
 #include "targets/ftptarget.h"
+#include "targets/secretstore.h"
 #include "targets/standardtargets.h"
 
 #include <QApplication>
@@ -239,8 +240,10 @@ QString exportUsage()
         "      does not trust is accepted only with its confirmed fingerprint: given with\n"
         "      --ftps-fingerprint, or confirmed at the prompt on a terminal. A password on a\n"
         "      command line is visible to other local users: set LUMARAIL_FTP_PASSWORD instead\n"
-        "      and leave it out of the URL. LUMARAIL_SSH_DIR names the folder with known_hosts\n"
-        "      and keys for SFTP (~/.ssh by default).\n"
+        "      and leave it out of the URL. Without either, the password kept in the keyring\n"
+        "      for that user and server (by the FTP Location Manager) is used; a project never\n"
+        "      holds one. LUMARAIL_SSH_DIR names the folder with known_hosts and keys for SFTP\n"
+        "      (~/.ssh by default).\n"
         "  lumarail export PROJECT.lumrp --type facebook [--service URL]\n"
         "      Publish to a sharing service (--service, else LUMARAIL_SHARE_SERVICE, else the\n"
         "      program's setting), authorising in the browser when the service asks, and\n"
@@ -540,6 +543,7 @@ int commandExport(const QStringList &args)
     if (shared && !share.configurationError().isEmpty())
         return usageError(share.configurationError());
     const QString envPassword = qEnvironmentVariable("LUMARAIL_FTP_PASSWORD");
+    QString ftpPassword;
     if (o.values.contains(QStringLiteral("ftp"))) {
         if (!ftp)
             return usageError(QStringLiteral("--ftp goes with --type ftp"));
@@ -579,15 +583,14 @@ int commandExport(const QStringList &args)
             }
             url.setQuery(plain.query(QUrl::FullyEncoded), QUrl::StrictMode);
         }
-        // The working copy keeps the password enciphered, as saved FTP locations do.
-        url.setPassword(password.isEmpty() ? QString() : encrypt(password), QUrl::DecodedMode);
+        // The password goes to the run only, never into the project.
+        url.setPassword(QString());
         gallery.setProperty(QStringLiteral("FtpServer"), url);
         gallery.setProperty(
             QStringLiteral("PublishPath"), folder.isEmpty() ? QStringLiteral("/") : folder);
+        ftpPassword = password.isEmpty() ? QString() : password;
     } else if (ftp && !envPassword.isEmpty()) {
-        QUrl url = gallery.getProperty(QStringLiteral("FtpServer")).toUrl();
-        url.setPassword(encrypt(envPassword), QUrl::DecodedMode);
-        gallery.setProperty(QStringLiteral("FtpServer"), url);
+        ftpPassword = envPassword;
     }
     if (o.values.contains(QStringLiteral("ftps-fingerprint"))
         && !o.values.contains(QStringLiteral("ftp")))
@@ -595,6 +598,13 @@ int commandExport(const QStringList &args)
     if (ftp && gallery.getProperty(QStringLiteral("FtpServer")).toUrl().host().isEmpty())
         return usageError(
             QStringLiteral("an FTP export needs --ftp ftp://USER:PASSWORD@HOST:PORT/FOLDER"));
+    // Else the password kept for the account, or the one a project of an older version carries.
+    const QUrl server = gallery.getProperty(QStringLiteral("FtpServer")).toUrl();
+    if (ftp && ftpPassword.isNull() && !server.userName().isEmpty()) {
+        QString error;
+        if (!storedFtpPassword(server, &ftpPassword, &error))
+            err() << "lumarail: warning: " << error << "\n";
+    }
     if (o.values.contains(QStringLiteral("out")) && !ftp && !shared)
         gallery.setProperty(QStringLiteral("PublishPath"),
             QFileInfo(o.values.value(QStringLiteral("out")).last()).absoluteFilePath());
@@ -616,6 +626,7 @@ int commandExport(const QStringList &args)
         return usageError(QStringLiteral("the project has no pictures"));
 
     GalleryExport run(StandardTargets::instance());
+    run.setFtpPassword(ftpPassword);
     if (shared) {
         if (const int status = share.createSlider(gallery))
             return status;
@@ -724,6 +735,11 @@ int run(int argc, char *argv[])
     else
         app = std::make_unique<QGuiApplication>(argc, argv);
     applyIdentity();
+    // Where no keyring answers, the user is told once where secrets are kept instead.
+    SecretStore::setNoticeHandler([](const QString &text) {
+        err() << "lumarail: warning: " << text << "\n";
+        err().flush();
+    });
     QStringList args = QCoreApplication::arguments().mid(1);
     const QString command = args.takeFirst();
     if (command == QLatin1String("--help") || command == QLatin1String("-h")) {

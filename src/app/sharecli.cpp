@@ -4,9 +4,9 @@
 #include "core/imagelistmodel.h"
 #include "net/facebook.h"
 #include "targets/facebookfilemanager.h"
+#include "targets/secretstore.h"
 
 #include <QProcess>
-#include <QSettings>
 #include <QTextStream>
 
 #include <atomic>
@@ -46,8 +46,6 @@ ShareRun::ShareRun(const QString &serviceOption, QTextStream &err)
     m_configError = FaceBook::checkService(FaceBook::configuredService());
     m_token = qEnvironmentVariable("LUMARAIL_SHARE_TOKEN");
     m_tokenFromEnvironment = !m_token.isEmpty();
-    if (!m_tokenFromEnvironment)
-        m_token = QSettings().value(QStringLiteral("token")).toString();
 }
 
 int ShareRun::createSlider(const Gallery &gallery)
@@ -66,6 +64,9 @@ int ShareRun::createSlider(const Gallery &gallery)
         m_err << "lumarail: notice: a shared slider holds 20 images with thumbnails or 40 "
                  "images without thumbnails.\n";
 
+    // Read only for a run that shares: every export makes a ShareRun.
+    if (!m_tokenFromEnvironment)
+        m_token = readShareToken();
     FaceBook client(m_token);
     client.setWaiterFactory([this] {
         auto waiter = std::make_unique<FaceBookLoopWaiter>();
@@ -107,8 +108,9 @@ int ShareRun::createSlider(const Gallery &gallery)
     }
     m_token = client.token();
     // A script's own token stays out of the user's settings.
-    if (!m_tokenFromEnvironment)
-        QSettings().setValue(QStringLiteral("token"), m_token);
+    QString error;
+    if (!m_tokenFromEnvironment && !writeShareToken(m_token, &error))
+        m_err << "lumarail: warning: " << error << "\n";
     return 0;
 }
 

@@ -136,8 +136,19 @@ bool ProjectFile::save(const QString &path)
     writer.writeStartElement(QStringLiteral("Settings"));
     for (auto it = m_settings.cbegin(); it != m_settings.cend(); ++it) {
         // A key that is no XML name would make the whole file unreadable; leave it out.
-        if (isXmlName(it.key()))
-            writeSetting(writer, it.key(), it.value());
+        if (!isXmlName(it.key()))
+            continue;
+        // Older versions kept the FTP password here, enciphered under a key the program
+        // carries: anyone given the file could read it. It lives in the keyring now.
+        if (it.key() == QLatin1String("FtpServer")) {
+            QUrl server = it.value().toUrl();
+            if (!server.password().isEmpty()) {
+                server.setPassword(QString());
+                writeSetting(writer, it.key(), server.toString());
+                continue;
+            }
+        }
+        writeSetting(writer, it.key(), it.value());
     }
     writer.writeEndElement();
 

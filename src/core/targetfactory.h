@@ -20,8 +20,11 @@ struct TargetRequest
     QString folder;
     // Zip: the archive's path followed by "/", as the files below it are addressed.
     QString archiveRoot;
-    // Ftp: the location from the project's "FtpServer", password still enciphered.
+    // Ftp: the location from the project's "FtpServer" (projects of older versions carry an
+    // enciphered password in it), and the password the caller looked up for this run (null:
+    // none).
     QUrl server;
+    QString password;
     // Service: the sharing service's session token and the slider to replace (0: a new one).
     QString serviceToken;
     long serviceSliderId = 0;

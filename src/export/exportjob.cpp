@@ -115,6 +115,7 @@ ExportJob::Result ExportJob::execute()
     request.archiveRoot = m_layout.archiveRoot;
     request.folder = m_layout.outputRoot;
     request.server = project.value(QStringLiteral("FtpServer")).toUrl();
+    request.password = m_in.ftpPassword;
     request.serviceToken = m_in.serviceToken;
     request.serviceSliderId = m_in.serviceSliderId;
     request.cancelled = m_in.cancelled;

@@ -37,6 +37,8 @@ public:
         PreviewPictureCache *pictureCache = nullptr;
         // The project's slide count when the preview shows only the first slides of it.
         int previewOf = 0;
+        // The FTP password looked up for this run; it never enters the project.
+        QString ftpPassword;
         // The sharing service's session and the slider to replace.
         QString serviceToken;
         long serviceSliderId = 0;

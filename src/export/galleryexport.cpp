@@ -59,6 +59,7 @@ void GalleryExport::prepare(const Gallery *gallery, ExportMode mode)
         job.pictureCache = &m_pictureCache;
     } else {
         job.serviceToken = m_serviceToken;
+        job.ftpPassword = m_ftpPassword;
         job.serviceSliderId = m_serviceSliderId;
     }
     job.progress = [this](int value) { emit exportProgress(value); };

@@ -33,6 +33,9 @@ public:
     // service only. A run still going is cancelled and waited for first.
     void publishFacebook(
         const Gallery *gallery, const QString &token = QString(), long sliderId = 0);
+    // The FTP password for the following ordinary runs (looked up by the caller); null for
+    // none.
+    void setFtpPassword(const QString &password) { m_ftpPassword = password; }
     // Starts a preview run; cancels and waits for a run still going first, so that no run's
     // copy of the project is replaced under it.
     void publishPreview(const Gallery *gallery, bool renderPictures);
@@ -92,6 +95,7 @@ private:
     QVariantMap m_overrides;
     int m_renderThreads = 0;
     QString m_serviceToken;
+    QString m_ftpPassword;
     long m_serviceSliderId = 0;
     QString m_previewFolder;
     PreviewPictureCache m_pictureCache;

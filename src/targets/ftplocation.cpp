@@ -1,5 +1,7 @@
 #include "targets/ftplocation.h"
 
+#include "targets/secretstore.h"
+
 #include <QRandomGenerator>
 #include <QSettings>
 #include <QUrlQuery>
@@ -76,6 +78,8 @@ QString decrypt(const QString &text)
 FtpLocationList readFtpLocations(QSettings &settings)
 {
     FtpLocationList locations;
+    // Entries of older versions with an enciphered password: entry index and text.
+    QList<QPair<int, QString>> enciphered;
     const int count = settings.beginReadArray(listKey);
     for (int i = 0; i < count; ++i) {
         settings.setArrayIndex(i);
@@ -85,8 +89,8 @@ FtpLocationList readFtpLocations(QSettings &settings)
         location.url.setPort(settings.value(QStringLiteral("Port"), 21).toInt());
         location.url.setUserName(
             settings.value(QStringLiteral("User")).toString(), QUrl::DecodedMode);
-        location.url.setPassword(
-            settings.value(QStringLiteral("Password")).toString(), QUrl::DecodedMode);
+        if (settings.contains(QStringLiteral("Password")))
+            enciphered.append({ i, settings.value(QStringLiteral("Password")).toString() });
         location.passive = settings.value(QStringLiteral("Passive"), false).toBool();
         // Entries saved before there was a choice were plain FTP.
         const QString method = settings.value(QStringLiteral("Method")).toString();
@@ -97,7 +101,38 @@ FtpLocationList readFtpLocations(QSettings &settings)
         locations.append(location);
     }
     settings.endArray();
+
+    // The cipher's key is in the program, so the settings file is no place for them.
+    bool moved = false;
+    for (const auto &entry : qAsConst(enciphered)) {
+        const QString password = decrypt(entry.second);
+        QString error;
+        // A text that cannot be deciphered never logged in with anything but "anonymous@".
+        if (!password.isNull()
+            && !storeFtpPassword(locations.at(entry.first).serverUrl(), password, &error)) {
+            qWarning().noquote() << error;
+            SecretStore::protectSettingsFile(settings.fileName(), nullptr);
+            continue;
+        }
+        settings.remove(QStringLiteral("%1/%2/Password").arg(listKey).arg(entry.first + 1));
+        moved = true;
+    }
+    if (moved)
+        settings.sync();
     return locations;
+}
+
+void moveOldFtpPasswords(QSettings &settings)
+{
+    bool found = false;
+    const int count = settings.beginReadArray(listKey);
+    for (int i = 0; i < count && !found; ++i) {
+        settings.setArrayIndex(i);
+        found = settings.contains(QStringLiteral("Password"));
+    }
+    settings.endArray();
+    if (found)
+        readFtpLocations(settings);
 }
 
 void writeFtpLocations(QSettings &settings, const FtpLocationList &locations)
@@ -112,17 +147,91 @@ void writeFtpLocations(QSettings &settings, const FtpLocationList &locations)
         if (location.url.port(21) != 21)
             settings.setValue(QStringLiteral("Port"), location.url.port());
         const QString user = location.url.userName(QUrl::FullyDecoded);
-        if (!user.isEmpty()) {
+        if (!user.isEmpty())
             settings.setValue(QStringLiteral("User"), user);
-            settings.setValue(
-                QStringLiteral("Password"), location.url.password(QUrl::FullyDecoded));
-        }
         settings.setValue(QStringLiteral("Passive"), location.passive);
         settings.setValue(QStringLiteral("Method"), ftpMethodScheme(location.method));
         if (!location.fingerprint.isEmpty())
             settings.setValue(QStringLiteral("Fingerprint"), location.fingerprint);
     }
     settings.endArray();
+}
+
+QString ftpSecretKey(const QUrl &server)
+{
+    const FtpMethod method = ftpMethodOf(server);
+    return QStringLiteral("%1://%2@%3:%4")
+        .arg(ftpMethodScheme(method),
+            QString::fromLatin1(QUrl::toPercentEncoding(server.userName(QUrl::FullyDecoded))),
+            server.host().toLower(), QString::number(server.port(ftpDefaultPort(method))));
+}
+
+bool storedFtpPassword(const QUrl &server, QString *password, QString *error)
+{
+    SecretStore store;
+    QString kept;
+    const bool ok = store.read(ftpSecretKey(server), &kept);
+    if (!ok && error)
+        *error = store.errorString();
+    if (!kept.isNull()) {
+        *password = kept;
+        return true;
+    }
+    const QString enciphered = server.password(QUrl::FullyDecoded);
+    *password = enciphered.isEmpty() ? QString() : decrypt(enciphered);
+    return ok || !password->isNull();
+}
+
+bool storeFtpPassword(const QUrl &server, const QString &password, QString *error)
+{
+    SecretStore store;
+    if (store.write(ftpSecretKey(server), password))
+        return true;
+    if (error)
+        *error = store.errorString();
+    return false;
+}
+
+static bool usedByAnother(const QString &key, const FtpLocationList &others)
+{
+    for (const FtpLocation &location : others) {
+        if (ftpSecretKey(location.serverUrl()) == key)
+            return true;
+    }
+    return false;
+}
+
+bool moveFtpPassword(
+    const QUrl &from, const QUrl &to, const FtpLocationList &others, QString *error)
+{
+    const QString oldKey = ftpSecretKey(from);
+    const QString newKey = ftpSecretKey(to);
+    if (oldKey == newKey)
+        return true;
+    SecretStore store;
+    QString password;
+    bool ok = store.read(oldKey, &password);
+    if (ok && !password.isNull()) {
+        ok = store.write(newKey, password);
+        if (ok && !usedByAnother(oldKey, others))
+            ok = store.remove(oldKey);
+    }
+    if (!ok && error)
+        *error = store.errorString();
+    return ok;
+}
+
+bool forgetFtpPassword(const QUrl &server, const FtpLocationList &others, QString *error)
+{
+    const QString key = ftpSecretKey(server);
+    if (usedByAnother(key, others))
+        return true;
+    SecretStore store;
+    if (store.remove(key))
+        return true;
+    if (error)
+        *error = store.errorString();
+    return false;
 }
 
 QString ftpHostFromInput(const QString &text)

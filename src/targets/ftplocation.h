@@ -12,8 +12,9 @@ namespace Lumarail {
 // FTP with explicit TLS; SFTP is the file transfer of SSH.
 enum class FtpMethod { Plain, Tls, Sftp };
 
-// One saved FTP location. The URL holds host, port, user name and the enciphered password
-// (see encrypt()); it has no scheme and no path. Transfers are always passive.
+// One saved FTP location. The URL holds host, port and user name; it has no scheme, no path
+// and no password: the password is kept in the keyring (see storeFtpPassword()). Transfers
+// are always passive.
 struct FtpLocation
 {
     QString name;
@@ -47,16 +48,40 @@ int ftpDefaultPort(FtpMethod method);
 
 using FtpLocationList = QList<FtpLocation>;
 
-// Password to stored text: Base64 of the AES-128 (ECB) cipher of the UTF-8 bytes, a marker
-// and 1 to 16 random padding bytes. The same password gives different texts.
+// Password to the text older versions stored in the settings and in projects: Base64 of the AES-128
+// (ECB) cipher of the UTF-8 bytes, a marker and 1 to 16 random padding bytes. The same password
+// gives different texts.
 QString encrypt(const QString &password);
 // Stored text back to the password; a null string when the text cannot be deciphered.
 QString decrypt(const QString &text);
 
 // The "FtpList" array of the application settings. Writing replaces the whole array, so an
-// entry never picks up a port, user or password left there by an earlier save.
+// entry never picks up a port or user left there by an earlier save. Neither holds a password:
+// reading moves an enciphered one that an older version left in an entry to the keyring and
+// out of the settings.
 FtpLocationList readFtpLocations(QSettings &settings);
 void writeFtpLocations(QSettings &settings, const FtpLocationList &locations);
+
+// Moves the enciphered passwords that older versions left in "FtpList" to the keyring, as
+// readFtpLocations() does; asks no keyring when there are none.
+void moveOldFtpPasswords(QSettings &settings);
+
+// Under which name the keyring keeps the password of a server URL (FtpLocation::serverUrl() or
+// a project's "FtpServer"): method, user, host and port, so that every location and project
+// that logs in to the same account finds it.
+QString ftpSecretKey(const QUrl &server);
+// The password to log in to a server with: the one kept for it in the keyring, else the
+// enciphered one that projects of older versions carried in the URL. Null when there is none;
+// false (with error) when the keyring and its fallback could not be read.
+bool storedFtpPassword(const QUrl &server, QString *password, QString *error = nullptr);
+// Keeps the password for the server; an empty one is kept as such.
+bool storeFtpPassword(const QUrl &server, const QString &password, QString *error = nullptr);
+// After the user changed a location's server, user or port: its password follows it. The old
+// entry goes unless another location still logs in with it.
+bool moveFtpPassword(
+    const QUrl &from, const QUrl &to, const FtpLocationList &others, QString *error = nullptr);
+// Forgets the password of a deleted location unless another one logs in with it.
+bool forgetFtpPassword(const QUrl &server, const FtpLocationList &others, QString *error = nullptr);
 
 // What the location manager makes of the typed server and port: the server without a leading
 // "ftp://" (in any case), and the port as a decimal number from 1 to 65535 or else 21.

@@ -26,9 +26,11 @@ FileManagerPtr StandardTargets::create(const TargetRequest &request, QString *er
                     "Lumarail::GalleryExport", "Choose an FTP location to publish the slider to.");
             return FileManagerPtr();
         }
-        // Passwords are stored enciphered; the client needs the plain one.
+        // The run's own password; else the enciphered one of a project of an older version.
         const QString stored = url.password(QUrl::FullyDecoded);
-        if (!stored.isEmpty())
+        if (!request.password.isNull())
+            url.setPassword(request.password, QUrl::DecodedMode);
+        else if (!stored.isEmpty())
             url.setPassword(decrypt(stored), QUrl::DecodedMode);
         // A cancel must also end a wait for the server, not only the loop between files.
         return createFtpTarget(url, request.cancelled);

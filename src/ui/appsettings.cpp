@@ -1,7 +1,11 @@
 #include "ui/appsettings.h"
 
+#include "targets/ftplocation.h"
+#include "targets/secretstore.h"
+
 #include <QSize>
 #include <QStandardPaths>
+#include <QtDebug>
 
 namespace Lumarail {
 
@@ -42,7 +46,10 @@ AppSettings AppSettings::load(const QSize &defaultSize)
     s.lastImagesPath = orDefault(LastImagesPath.read(store), QStandardPaths::PicturesLocation);
     s.lastProjectPath = orDefault(LastProjectPath.read(store), QStandardPaths::DocumentsLocation);
     s.lastExportPath = orDefault(LastExportPath.read(store), QStandardPaths::DocumentsLocation);
-    s.token = Token.read(store);
+    // Secrets that an older version left in the settings file move to the keyring at once.
+    if (store.contains(QLatin1String(Token.key)))
+        s.readToken();
+    moveOldFtpPasswords(store);
     s.addFoldersRecursively = AddFoldersRecursively.read(store);
     return s;
 }
@@ -60,8 +67,19 @@ void AppSettings::save() const
     LastImagesPath.write(store, lastImagesPath);
     LastProjectPath.write(store, lastProjectPath);
     LastExportPath.write(store, lastExportPath);
-    Token.write(store, token);
+    QString error;
+    if (tokenRead && token != keptToken && !writeShareToken(token, &error))
+        qWarning().noquote() << error;
     AddFoldersRecursively.write(store, addFoldersRecursively);
+}
+
+void AppSettings::readToken()
+{
+    if (tokenRead)
+        return;
+    token = readShareToken();
+    keptToken = token;
+    tokenRead = true;
 }
 
 QStringList AppSettings::withRecent(QStringList list, const QString &path)

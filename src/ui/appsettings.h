@@ -26,7 +26,8 @@ struct Setting
 
 // The window's per-user settings (not the project's): geometry, recent files, last folders,
 // the sharing token and the window's own options. Read once at start and written at the end;
-// lives on the interface thread.
+// lives on the interface thread. The token is kept in the keyring (SecretStore), the rest in
+// the settings file.
 struct AppSettings
 {
     static constexpr int MaxRecentFiles = 5;
@@ -37,6 +38,7 @@ struct AppSettings
     static const Setting<QString> LastImagesPath;
     static const Setting<QString> LastProjectPath;
     static const Setting<QString> LastExportPath;
+    // Where older versions kept the sharing token in plain text; it is in the keyring now.
     static const Setting<QString> Token;
     static const Setting<bool> AddFoldersRecursively;
 
@@ -47,13 +49,20 @@ struct AppSettings
     QString lastImagesPath;
     QString lastProjectPath;
     QString lastExportPath;
+    // Read from the keyring when first needed (readToken()): asking at every start could make
+    // a locked keyring prompt users who never share.
     QString token;
+    bool tokenRead = false;
+    // The token as the keyring holds it, so that an unchanged one is not written again.
+    QString keptToken;
     bool addFoldersRecursively = false;
 
     // Missing folders become the user's pictures and documents folders; a missing size the
     // given one.
     static AppSettings load(const QSize &defaultSize);
     void save() const;
+    // Reads the token once; later calls keep what the program holds.
+    void readToken();
 
     // The recent list after opening or saving path: path in front, no duplicates, at most five.
     static QStringList withRecent(QStringList list, const QString &path);

@@ -128,6 +128,8 @@ void FtpManager::updateLocation(bool removeIncomplete)
 {
     if (m_row < 0 || !m_locations)
         return;
+    const bool wasSaved = m_row < m_locations->size();
+    const QUrl before = wasSaved ? m_locations->at(m_row).serverUrl() : QUrl();
     if (ui->edLocationName->isModified() && !ui->edLocationName->text().trimmed().isEmpty())
         m_current.name = ui->edLocationName->text();
     if (ui->edFtp->isModified())
@@ -136,8 +138,6 @@ void FtpManager::updateLocation(bool removeIncomplete)
         m_current.url.setPort(ftpPortFromInput(ui->edPort->text(), m_current.method));
     if (ui->edUser->isModified())
         m_current.url.setUserName(ui->edUser->text(), QUrl::DecodedMode);
-    if (ui->edPassw->isModified())
-        m_current.url.setPassword(encrypt(ui->edPassw->text()), QUrl::DecodedMode);
     m_current.passive = true;
 
     QListWidget *list = ui->ftpListWidget;
@@ -157,6 +157,27 @@ void FtpManager::updateLocation(bool removeIncomplete)
         delete list->takeItem(m_row);
         m_row = -1;
     }
+    if (m_row >= 0 && m_row < m_locations->size())
+        keepPassword(wasSaved ? before : QUrl());
+}
+
+void FtpManager::keepPassword(const QUrl &before)
+{
+    // The password goes to the keyring, never into the list, the settings or a project.
+    FtpLocationList others = *m_locations;
+    others.removeAt(m_row);
+    const QUrl server = m_current.serverUrl();
+    QString error;
+    bool ok = true;
+    if (ui->edPassw->isModified()) {
+        ok = storeFtpPassword(server, ui->edPassw->text(), &error);
+        if (ok)
+            ui->edPassw->setModified(false);
+    } else if (!before.isEmpty()) {
+        ok = moveFtpPassword(before, server, others, &error);
+    }
+    if (!ok)
+        QMessageBox::warning(this, QString(), tr("The password could not be kept.\n%1").arg(error));
 }
 
 void FtpManager::newLocation()
@@ -169,8 +190,14 @@ void FtpManager::deleteLocation()
 {
     if (m_row < 0)
         return;
-    if (m_locations && m_row < m_locations->size())
+    if (m_locations && m_row < m_locations->size()) {
+        const QUrl server = m_locations->at(m_row).serverUrl();
         m_locations->removeAt(m_row);
+        QString error;
+        if (!forgetFtpPassword(server, *m_locations, &error))
+            QMessageBox::warning(
+                this, QString(), tr("The password could not be removed.\n%1").arg(error));
+    }
     {
         const QSignalBlocker blocker(ui->ftpListWidget);
         delete ui->ftpListWidget->takeItem(m_row);
@@ -183,9 +210,16 @@ void FtpManager::testLocation()
 {
     if (m_testing)
         return;
+    // A typed password is tested even when the location is not complete enough to keep it.
+    const bool typed = ui->edPassw->isModified();
+    const QString typedPassword = ui->edPassw->text();
     updateLocation(false);
     QUrl url = m_current.serverUrl();
-    url.setPassword(decrypt(m_current.url.password(QUrl::FullyDecoded)), QUrl::DecodedMode);
+    QString password = typedPassword;
+    QString error;
+    if (!typed && !storedFtpPassword(url, &password, &error))
+        QMessageBox::warning(this, QString(), error);
+    url.setPassword(password, QUrl::DecodedMode);
     m_testing = true;
     ui->btnTestFtp->setEnabled(false);
     // The check blocks its thread (SFTP) or runs its own event loop (FTP); the dialog stays

@@ -16,7 +16,8 @@ namespace Lumarail {
 // Each location has its method (FTPS for new ones, SFTP or plain FTP, about which the dialog
 // warns). A certificate or host key that the system does not trust is kept with the location
 // once the user has confirmed its fingerprint. Edits reach the list whenever another row is
-// chosen, on a test and on close; passwords go into the list only enciphered. Lives in the
+// chosen, on a test and on close; passwords go to the keyring (the list never holds one), and
+// follow a location whose server, user or port changes. Lives in the
 // interface thread; the test runs on a thread of its own.
 class FtpManager final : public QDialog
 {
@@ -51,6 +52,9 @@ private:
     void fillFields();
     void methodChanged(int index);
     void showMethod();
+    // Stores a typed password for the current location, or moves the stored one when the
+    // location was saved under another server URL (before).
+    void keepPassword(const QUrl &before);
 
     std::unique_ptr<Ui_FtpManagerClass> ui;
     FtpLocationList *m_locations = nullptr;

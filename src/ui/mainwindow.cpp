@@ -4,6 +4,7 @@
 #include "core/catalogue.h"
 #include "core/gallery.h"
 #include "core/utils.h"
+#include "targets/secretstore.h"
 #include "ui/controllers/filecontroller.h"
 #include "ui/controllers/imagecontroller.h"
 #include "ui/controllers/previewcontroller.h"
@@ -87,6 +88,8 @@ MainWindow::MainWindow(QWidget *parent, Qt::WindowFlags flags, Prompter *prompte
     wireModel();
     wirePreview();
 
+    // Where no keyring answers, the user is told once where passwords are kept instead.
+    SecretStore::setNoticeHandler([this](const QString &text) { statusBar()->showMessage(text); });
     loadAppSettings();
     updateRecentFileActions();
     newGallery();
@@ -101,6 +104,7 @@ MainWindow::~MainWindow()
     disconnect(m_context->images(), nullptr, m_preview, nullptr);
     m_thumbnails->stop();
     saveAppSettings();
+    SecretStore::setNoticeHandler(nullptr);
 }
 
 Gallery *MainWindow::gallery() const

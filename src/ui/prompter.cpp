@@ -1,6 +1,7 @@
 #include "ui/prompter.h"
 
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QMessageBox>
 
 namespace Lumarail {
@@ -50,6 +51,17 @@ QString Prompter::saveFile(
 QString Prompter::folder(QWidget *parent, const QString &title, const QString &start)
 {
     return QFileDialog::getExistingDirectory(parent, title, start, QFileDialog::ShowDirsOnly);
+}
+
+QString Prompter::password(QWidget *parent, const QString &text)
+{
+    bool ok = false;
+    const QString typed
+        = QInputDialog::getText(parent, QString(), text, QLineEdit::Password, QString(), &ok);
+    if (!ok)
+        return QString();
+    // An empty password is an answer too.
+    return typed.isNull() ? QStringLiteral("") : typed;
 }
 
 } // namespace Lumarail

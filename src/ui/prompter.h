@@ -28,6 +28,8 @@ public:
     virtual QString saveFile(
         QWidget *parent, const QString &title, const QString &start, const QString &filter);
     virtual QString folder(QWidget *parent, const QString &title, const QString &start);
+    // A password, not shown as typed; a null string when the user cancels.
+    virtual QString password(QWidget *parent, const QString &text);
 };
 
 } // namespace Lumarail

@@ -136,7 +136,7 @@ void TestFtpLocation::settingsRoundTrip()
         location(
             QStringLiteral("Home"), QStringLiteral("ftp.example.org"), 21, QString(), QString()),
         location(QStringLiteral("Work"), QStringLiteral("10.1.2.3"), 2121,
-            QStringLiteral("jane doe"), encrypt(QStringLiteral("pw"))),
+            QStringLiteral("jane doe"), QString()),
     };
     const QString path = m_config.filePath(QStringLiteral("roundtrip.ini"));
     {
@@ -147,7 +147,6 @@ void TestFtpLocation::settingsRoundTrip()
     const FtpLocationList read = readFtpLocations(settings);
     QCOMPARE(read.size(), 2);
     QCOMPARE(read, locations);
-    QCOMPARE(decrypt(read.at(1).url.password(QUrl::FullyDecoded)), QStringLiteral("pw"));
 }
 
 void TestFtpLocation::settingsKeysAndDefaults()
@@ -203,8 +202,8 @@ void TestFtpLocation::methodAndFingerprint()
     QFETCH(int, method);
     QFETCH(QString, fingerprint);
     QFETCH(QString, scheme);
-    FtpLocation saved = location(QStringLiteral("L"), QStringLiteral("example.org"), 2121,
-        QStringLiteral("me"), encrypt(QStringLiteral("pw")));
+    FtpLocation saved = location(
+        QStringLiteral("L"), QStringLiteral("example.org"), 2121, QStringLiteral("me"), QString());
     saved.method = FtpMethod(method);
     saved.fingerprint = fingerprint;
 
@@ -226,7 +225,8 @@ void TestFtpLocation::methodAndFingerprint()
     QCOMPARE(parseFingerprint(ftpFingerprintOf(server)).size(), fingerprint.isEmpty() ? 0 : 32);
     QCOMPARE(server.host(), QStringLiteral("example.org"));
     QCOMPARE(server.port(), 2121);
-    QCOMPARE(decrypt(server.password(QUrl::FullyDecoded)), QStringLiteral("pw"));
+    // The password is in the keyring, never in what a project stores.
+    QVERIFY(server.password().isEmpty());
     // It survives the text form a project file keeps.
     const QUrl reread(server.toString(), QUrl::StrictMode);
     QCOMPARE(ftpFingerprintOf(reread), fingerprint);
@@ -271,7 +271,7 @@ void TestFtpLocation::rewritingLeavesNoStaleValues()
     QSettings settings(path, QSettings::IniFormat);
     writeFtpLocations(settings,
         { location(QStringLiteral("Old"), QStringLiteral("old"), 2121, QStringLiteral("admin"),
-              encrypt(QStringLiteral("pw"))),
+              QString()),
             location(QStringLiteral("Gone"), QStringLiteral("gone"), 21, QString(), QString()) });
     const FtpLocation replacement
         = location(QStringLiteral("New"), QStringLiteral("new"), 21, QString(), QString());

@@ -1,5 +1,6 @@
 #include "../net/fakeftpserver.h"
 #include "../targets/ftpservers.h"
+#include "core/appinfo.h"
 #include "net/fingerprint.h"
 #include "ui/ftpmanager.h"
 
@@ -11,7 +12,9 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSettings>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -19,6 +22,7 @@ using namespace Lumarail;
 
 namespace {
 
+// A saved location; its password is kept where the program keeps passwords.
 FtpLocation location(const QString &name, const QString &host, int port, const QString &user,
     const QString &password)
 {
@@ -27,10 +31,18 @@ FtpLocation location(const QString &name, const QString &host, int port, const Q
     result.url.setHost(host);
     result.url.setPort(port);
     result.url.setUserName(user, QUrl::DecodedMode);
-    result.url.setPassword(encrypt(password), QUrl::DecodedMode);
     // Saved before there was a choice of method.
     result.method = FtpMethod::Plain;
+    QString error;
+    if (!storeFtpPassword(result.serverUrl(), password, &error))
+        qFatal("cannot keep a password: %s", qPrintable(error));
     return result;
+}
+
+QString storedPassword(const FtpLocation &location)
+{
+    QString password;
+    return storedFtpPassword(location.serverUrl(), &password) ? password : QStringLiteral("?");
 }
 
 // Accepts the next message box and keeps its text (and its informative text); a question is
@@ -93,6 +105,7 @@ private slots:
     void deleteRemovesAndLoadsTheNextRow();
     void testButtonReportsTheOutcome_data();
     void testButtonReportsTheOutcome();
+    void passwordFollowsTheLocation();
     void methodChoice();
     void testConfirmsAndKeepsTheFingerprint();
     void testRefusesClearTextFallBack();
@@ -104,6 +117,7 @@ private:
         return m_dialog->findChild<T *>(QLatin1String(name));
     }
 
+    QTemporaryDir m_settingsDir;
     FtpLocationList m_locations;
     std::unique_ptr<FtpManager> m_dialog;
 };
@@ -111,6 +125,11 @@ private:
 void TestFtpManager::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
+    applyIdentity();
+    QCoreApplication::setApplicationName(QStringLiteral("lumarail-tst_ftpmanager"));
+    // Where passwords go when no keyring answers.
+    QVERIFY(m_settingsDir.isValid());
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settingsDir.path());
 }
 
 void TestFtpManager::init()
@@ -169,8 +188,9 @@ void TestFtpManager::editsReachTheListOnRowChange()
     QCOMPARE(home.name, QStringLiteral("Home")); // a blank name is ignored
     QCOMPARE(home.url.userName(), QStringLiteral("someone"));
     QCOMPARE(home.url.port(), 21);
-    QCOMPARE(decrypt(home.url.password(QUrl::FullyDecoded)), QStringLiteral("n\u00e9w secret"));
-    QVERIFY(!home.url.password().contains(QStringLiteral("secret")));
+    // The new password is kept for the location's new account, never in the list.
+    QCOMPARE(storedPassword(home), QStringLiteral("n\u00e9w secret"));
+    QVERIFY(home.url.password().isEmpty());
     QCOMPARE(child<QLineEdit>("edLocationName")->text(), QStringLiteral("Work"));
 }
 
@@ -259,7 +279,8 @@ void TestFtpManager::completeNewRowIsAppended()
     QCOMPARE(third.url.host(), QStringLiteral("third.example"));
     QCOMPARE(third.url.port(), 2100);
     QCOMPARE(third.url.userName(), QStringLiteral("u3"));
-    QCOMPARE(decrypt(third.url.password(QUrl::FullyDecoded)), QStringLiteral("pw3"));
+    QCOMPARE(storedPassword(third), QStringLiteral("pw3"));
+    QVERIFY(third.url.password().isEmpty());
     QVERIFY(third.passive);
     list->setCurrentRow(2);
     QCOMPARE(list->count(), 3);
@@ -312,6 +333,30 @@ void TestFtpManager::testButtonReportsTheOutcome()
     // The test commits the edits.
     QCOMPARE(m_locations.first().url.host(), QStringLiteral("127.0.0.1"));
     QCOMPARE(m_locations.first().url.port(), int(server.port()));
+}
+
+void TestFtpManager::passwordFollowsTheLocation()
+{
+    FakeFtpServer server;
+    server.password = QStringLiteral("first pw");
+    const FtpLocation before = m_locations.first();
+    // Another server and port, the password untouched: the kept one logs in there.
+    typeInto(child<QLineEdit>("edFtp"), QStringLiteral("127.0.0.1"));
+    typeInto(child<QLineEdit>("edPort"), QString::number(server.port()));
+    MessageBoxCatcher catcher;
+    child<QPushButton>("btnTestFtp")->click();
+    QTRY_COMPARE_WITH_TIMEOUT(catcher.texts.size(), 1, 10000);
+    QCOMPARE(catcher.texts.first(), QStringLiteral("Connection ok"));
+    QCOMPARE(server.commandsOf({ QStringLiteral("PASS") }),
+        QStringList { QStringLiteral("PASS first pw") });
+    QCOMPARE(storedPassword(m_locations.first()), QStringLiteral("first pw"));
+    // No location logs in to the old account any more.
+    QVERIFY(storedPassword(before).isNull());
+    // A deleted location's password goes with it.
+    const FtpLocation moved = m_locations.first();
+    child<QPushButton>("btnDeleteFtp")->click();
+    QVERIFY(storedPassword(moved).isNull());
+    QCOMPARE(storedPassword(m_locations.first()), QStringLiteral("second pw"));
 }
 
 void TestFtpManager::methodChoice()

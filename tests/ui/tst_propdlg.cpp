@@ -821,13 +821,14 @@ void TestPropDlg::windowPublishesToChosenFolder()
 void TestPropDlg::windowPublishesToFtpLocation()
 {
     FakeFtpServer server;
+    server.password = QStringLiteral("secret");
     FtpLocation location;
     location.name = QStringLiteral("Test server");
     location.method = FtpMethod::Plain;
     location.url.setHost(QStringLiteral("127.0.0.1"));
     location.url.setPort(server.port());
     location.url.setUserName(QStringLiteral("maker"));
-    location.url.setPassword(encrypt(QStringLiteral("secret")));
+    QVERIFY(storeFtpPassword(location.serverUrl(), QStringLiteral("secret")));
     {
         QSettings settings;
         writeFtpLocations(settings, { location });
@@ -845,6 +846,11 @@ void TestPropDlg::windowPublishesToFtpLocation()
     Gallery *gallery = window->gallery();
     QCOMPARE(gallery->getProperty(QStringLiteral("FtpIndex")).toInt(), 0);
     QCOMPARE(gallery->getProperty(QStringLiteral("FtpServer")).toUrl().port(), server.port());
+    // The kept password logged in, and the project does not hold it.
+    QVERIFY(gallery->getProperty(QStringLiteral("FtpServer")).toUrl().password().isEmpty());
+    QCOMPARE(server.commandsOf({ QStringLiteral("PASS") }),
+        QStringList { QStringLiteral("PASS secret") });
+    QVERIFY(m_prompter.passwordQuestions.isEmpty());
     const QString index = QStringLiteral("/www/show/")
         + gallery->getProperty(QStringLiteral("PublishIndex")).toString();
     QVERIFY2(server.files.contains(index), qPrintable(server.files.keys().join(QLatin1Char(' '))));
@@ -866,7 +872,7 @@ void TestPropDlg::windowPublishesToFtpsLocation()
     location.url.setHost(QStringLiteral("127.0.0.1"));
     location.url.setPort(server.port());
     location.url.setUserName(QStringLiteral("me"));
-    location.url.setPassword(encrypt(QStringLiteral("pw")));
+    QVERIFY(storeFtpPassword(location.serverUrl(), QStringLiteral("pw")));
     {
         QSettings settings;
         writeFtpLocations(settings, { location });

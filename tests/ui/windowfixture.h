@@ -21,6 +21,8 @@ public:
     QStringList questions;
     QStringList informs;
     QStringList starts; // the start folder or file each chooser was given
+    QStringList passwords; // password; an empty password when none left
+    QStringList passwordQuestions;
 
     Answer askYesNoCancel(QWidget *, const QString &text) override
     {
@@ -53,6 +55,11 @@ public:
     {
         starts.append(start);
         return next();
+    }
+    QString password(QWidget *, const QString &text) override
+    {
+        passwordQuestions.append(text);
+        return passwords.isEmpty() ? QStringLiteral("") : passwords.takeFirst();
     }
 
 private:

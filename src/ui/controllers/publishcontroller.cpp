@@ -6,6 +6,7 @@
 #include "htmleditor/htmlinserter.h"
 #include "htmleditor/pageeditor.h"
 #include "htmleditor/pageinsertion.h"
+#include "targets/ftplocation.h"
 #include "targets/standardtargets.h"
 #include "ui/appsettings.h"
 #include "ui/controllers/sharepublisher.h"
@@ -19,6 +20,7 @@
 #include <QPushButton>
 #include <QUndoStack>
 #include <QWidget>
+#include <QtDebug>
 
 #include <memory>
 
@@ -82,6 +84,7 @@ PublishController::Outcome PublishController::run()
     const bool shared = type == QLatin1String("facebook");
     SharePublisher share(m_window, m_prompter);
     if (shared) {
+        m_settings->readToken();
         const bool created = share.prepare(*gallery, m_settings->token);
         // The service may have renewed the token, also on the way to a refusal.
         m_settings->token = share.token();
@@ -118,6 +121,22 @@ PublishController::Outcome PublishController::run()
                                                                 : Outcome::Failed;
     }
 
+    // Looked up now and handed to the run only: the project never holds the password.
+    QString ftpPassword;
+    if (type == QLatin1String("ftp")) {
+        const QUrl server = gallery->getProperty(QStringLiteral("FtpServer")).toUrl();
+        QString error;
+        if (!storedFtpPassword(server, &ftpPassword, &error))
+            qWarning().noquote() << error;
+        const QString user = server.userName(QUrl::FullyDecoded);
+        if (ftpPassword.isNull() && !user.isEmpty() && !server.host().isEmpty()) {
+            ftpPassword = m_prompter->password(
+                m_window, tr("Password of %1 at %2:").arg(user, server.host()));
+            if (ftpPassword.isNull())
+                return Outcome::Cancelled;
+        }
+    }
+
     ProgressDlg dialog(m_window);
     dialog.setWindowModality(Qt::ApplicationModal);
     if (m_dialogHook)
@@ -131,6 +150,7 @@ PublishController::Outcome PublishController::run()
 
     GalleryExport engine(StandardTargets::instance());
     engine.setRenderThreads(m_renderThreads);
+    engine.setFtpPassword(ftpPassword);
     if (wizard)
         engine.setSettingOverrides(PageInsertion::exportSettings(pagePath, number));
     dialog.ui.lblStep->clear();
