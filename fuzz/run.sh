@@ -17,7 +17,7 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_FLAGS="$sanitizers -fsanitize=fuzzer-no-link" \
     -DCMAKE_EXE_LINKER_FLAGS="$sanitizers" \
     -DLUMARAIL_TESTS=OFF -DLUMARAIL_FUZZ=ON
-cmake --build "$build" --target fuzz_json fuzz_project fuzz_export
+cmake --build "$build" --target fuzz_json fuzz_project fuzz_export fuzz_tagscanner
 
 export LUMARAIL_RESOURCES_DIR="$build/bin/resources"
 cmake --build "$build" --target lumarail_bundle
@@ -33,6 +33,9 @@ for f in "$root"/tests/data/projects/*.lumrp; do cp -n "$f" "$project_corpus"/; 
 # The export target reads its first byte as the publishing method, the rest as the project.
 cp -n "$root"/fuzz/seeds/*.lumrp "$export_corpus"/
 
+# The page scanner's corpus is kept in the repository: small pages, a UTF-16 one and a deep one.
+tagscanner_corpus="$root/fuzz/corpus-tagscanner"
+
 cd "$root/fuzz"
 "$build/bin/fuzz_json" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 \
     -max_len=65536 "$json_corpus" 2>&1 | tail -n 15
@@ -42,3 +45,7 @@ cd "$root/fuzz"
 # longer time-out.
 "$build/bin/fuzz_export" -max_total_time="$seconds" -rss_limit_mb=3072 -timeout=60 \
     -max_len=65536 "$export_corpus" 2>&1 | tail -n 15
+# New inputs go to the build folder; the seeds in the repository stay as they are.
+mkdir -p "$build/corpus-tagscanner"
+"$build/bin/fuzz_tagscanner" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 \
+    -max_len=65536 "$build/corpus-tagscanner" "$tagscanner_corpus" 2>&1 | tail -n 15
