@@ -33,8 +33,8 @@ for f in "$root"/tests/data/projects/*.lumrp; do cp -n "$f" "$project_corpus"/; 
 # The export target reads its first byte as the publishing method, the rest as the project.
 cp -n "$root"/fuzz/seeds/*.lumrp "$export_corpus"/
 
-# The page scanner's corpus is kept in the repository: small pages, a UTF-16 one and a deep one.
-tagscanner_corpus="$root/fuzz/corpus-tagscanner"
+# The page scanner's seeds are kept in the repository: small pages, a UTF-16 one, a deep one.
+tagscanner_seeds="$root/fuzz/seeds/pages"
 
 cd "$root/fuzz"
 "$build/bin/fuzz_json" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 \
@@ -45,7 +45,8 @@ cd "$root/fuzz"
 # longer time-out.
 "$build/bin/fuzz_export" -max_total_time="$seconds" -rss_limit_mb=3072 -timeout=60 \
     -max_len=65536 "$export_corpus" 2>&1 | tail -n 15
-# New inputs go to the build folder; the seeds in the repository stay as they are.
-mkdir -p "$build/corpus-tagscanner"
+# New inputs go to the (ignored) corpus folder; the seeds in the repository stay as they are.
+tagscanner_corpus="$root/fuzz/corpus-tagscanner"
+mkdir -p "$tagscanner_corpus"
 "$build/bin/fuzz_tagscanner" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 \
-    -max_len=65536 "$build/corpus-tagscanner" "$tagscanner_corpus" 2>&1 | tail -n 15
+    -max_len=65536 "$tagscanner_corpus" "$tagscanner_seeds" 2>&1 | tail -n 15
