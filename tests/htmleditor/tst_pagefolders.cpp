@@ -72,8 +72,8 @@ private slots:
     void newNumberIsTheLowestFree_data();
     void newNumberIsTheLowestFree();
     void linkedFilesFolderIsNamedNotEmptied();
-    void deepPagesAreRefused_data();
-    void deepPagesAreRefused();
+    void pagesTooCostlyAreRefused_data();
+    void pagesTooCostlyAreRefused();
     void utf16WithoutMark_data();
     void utf16WithoutMark();
 };
@@ -273,40 +273,43 @@ void TestPageFolders::linkedFilesFolderIsNamedNotEmptied()
     QVERIFY(editor.removedFiles().isEmpty());
 }
 
-void TestPageFolders::deepPagesAreRefused_data()
+void TestPageFolders::pagesTooCostlyAreRefused_data()
 {
     QTest::addColumn<QByteArray>("content");
-    QTest::addColumn<bool>("opens");
+    QTest::addColumn<QString>("message"); // empty: the page opens
 
     const auto nested = [](const char *open, const char *close, int depth) {
         return "<!DOCTYPE html><html><head><title>t</title></head><body>"
             + QByteArray(open).repeated(depth) + "<p id=\"end\">x</p>"
             + QByteArray(close).repeated(depth) + "</body></html>";
     };
-    QTest::newRow("100,000 nested divs") << nested("<div>", "</div>", 100000) << false;
-    QTest::newRow("just past the bound") << nested("<div>", "</div>", 512) << false;
-    QTest::newRow("self-closed divs still nest") << nested("<div/>", "", 2000) << false;
-    QTest::newRow("300 nested divs") << nested("<div>", "</div>", 300) << true;
-    QTest::newRow("50,000 paragraphs without end tags") << nested("<p>text", "", 50000) << true;
-    QTest::newRow("20,000 lists") << nested("<ul><li>a</li></ul>", "", 20000) << true;
+    const QString deep = QStringLiteral("more than 512 levels");
+    QTest::newRow("100,000 nested divs") << nested("<div>", "</div>", 100000) << deep;
+    QTest::newRow("just past the bound") << nested("<div>", "</div>", 512) << deep;
+    QTest::newRow("self-closed divs still nest") << nested("<div/>", "", 2000) << deep;
+    QTest::newRow("300 nested divs") << nested("<div>", "</div>", 300) << QString();
+    QTest::newRow("50,000 paragraphs without end tags")
+        << nested("<p>text", "", 50000) << QString();
+    QTest::newRow("20,000 lists") << nested("<ul><li>a</li></ul>", "", 20000) << QString();
+    QTest::newRow("flat, over 8 MB") << nested("<p>A paragraph of a long, flat page.</p>\n", "",
+        8 * 1024 * 1024 / 40 + 1) << QStringLiteral("larger than 8 MB");
 }
 
-void TestPageFolders::deepPagesAreRefused()
+void TestPageFolders::pagesTooCostlyAreRefused()
 {
     QFETCH(QByteArray, content);
-    QFETCH(bool, opens);
+    QFETCH(QString, message);
     QTemporaryDir dir;
-    const QString path = dir.path() + QStringLiteral("/deep.html");
+    const QString path = dir.path() + QStringLiteral("/big.html");
     writeAll(path, content);
     PageEditor editor;
     QElapsedTimer timer;
     timer.start();
     // A short time-out: the web engine alone takes minutes over the deepest of these.
     const bool ok = editor.openAndWait(path, 20000);
-    QCOMPARE(ok, opens);
-    if (!opens) {
-        QVERIFY2(editor.errorString().contains(QLatin1String("more than 512 levels")),
-            qPrintable(editor.errorString()));
+    QCOMPARE(ok, message.isEmpty());
+    if (!ok) {
+        QVERIFY2(editor.errorString().contains(message), qPrintable(editor.errorString()));
         QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
     } else {
         QVERIFY(editor.markForSelector(QStringLiteral("#end")) >= 0);
