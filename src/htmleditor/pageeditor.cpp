@@ -586,7 +586,8 @@ int PageEditor::lowestUnusedNumber() const
         + QStringLiteral("_files"));
     const auto onDisk = [&](int number) {
         for (const char *name : { "lumr_engine", "lumr_images", "lumr_tooltips", "lumr_thumb" }) {
-            if (QFileInfo(folder.filePath(QLatin1String(name) + QString::number(number))).exists())
+            const QFileInfo info(folder.filePath(QLatin1String(name) + QString::number(number)));
+            if (info.exists() || info.isSymLink())
                 return true;
         }
         return false;
@@ -875,10 +876,10 @@ void lowerAscii(QByteArray &bytes)
     }
 }
 
-// Whether a file holds one of the paths (lower case) as a name of its own, in UTF-8 or any
-// ASCII-compatible encoding, or in UTF-16. Read in pieces: a large file costs time in
-// proportion to its size and a piece of memory.
-bool fileRefersTo(const QString &path, const QList<QByteArray> &paths)
+// Whether a file holds one of the paths as a name of its own (letters A to Z in either case),
+// in UTF-8 or any ASCII-compatible encoding, or in UTF-16. Read in pieces: a large file costs
+// time in proportion to its size and a piece of memory.
+bool fileRefersTo(const QString &path, const QStringList &paths)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -890,14 +891,18 @@ bool fileRefersTo(const QString &path, const QList<QByteArray> &paths)
     };
     QList<Needle> needles;
     int longest = 0;
-    for (const QByteArray &p : paths) {
+    for (const QString &p : paths) {
+        QByteArray bytes = p.toUtf8();
+        lowerAscii(bytes);
         QByteArray le;
         QByteArray be;
-        for (char c : p) {
-            le.append(c).append('\0');
-            be.append('\0').append(c);
+        for (const QChar c : p) {
+            const ushort u
+                = c.unicode() >= 'A' && c.unicode() <= 'Z' ? c.unicode() + 32 : c.unicode();
+            le.append(char(u & 0xff)).append(char(u >> 8));
+            be.append(char(u >> 8)).append(char(u & 0xff));
         }
-        needles.append({ p, true });
+        needles.append({ bytes, true });
         needles.append({ le, false });
         needles.append({ be, false });
         longest = qMax(longest, int(le.size()));
@@ -940,19 +945,13 @@ bool fileRefersTo(const QString &path, const QList<QByteArray> &paths)
 
 QString PageEditor::otherPageUsing(const QStringList &paths) const
 {
-    QList<QByteArray> needles;
-    for (const QString &p : paths) {
-        QByteArray bytes = p.toUtf8();
-        lowerAscii(bytes);
-        needles.append(bytes);
-    }
     const QFileInfo page(m_path);
     const auto others = page.dir().entryInfoList(
         { QStringLiteral("*.html"), QStringLiteral("*.htm") }, QDir::Files | QDir::Hidden);
     for (const QFileInfo &other : others) {
         if (other.absoluteFilePath() == page.absoluteFilePath())
             continue;
-        if (fileRefersTo(other.absoluteFilePath(), needles))
+        if (fileRefersTo(other.absoluteFilePath(), paths))
             return other.fileName();
     }
     return QString();
@@ -966,9 +965,11 @@ QString PageEditor::deletionConflict(int mark) const
     const ComponentKind &k = m_kinds.at(n->kind);
     // The folders of this slider alone, not those shared by every slider of the kind.
     QStringList paths;
-    for (const QString &p : filePaths(k, n->filesBase, n->suffix)) {
-        if (!n->suffix.isEmpty())
-            paths.append(p);
+    for (QString p : k.files) {
+        if (!p.contains(QStringLiteral("$SUFFIX$")))
+            continue;
+        p.replace(QStringLiteral("$PAGE$"), n->filesBase);
+        paths.append(p.replace(QStringLiteral("$SUFFIX$"), n->suffix));
     }
     if (paths.isEmpty())
         return QString();

@@ -34,10 +34,10 @@ QByteArray utf16ByNulBytes(const QByteArray &bytes)
     const int pairs = n / 2;
     if (pairs == 0 || even + odd == 0)
         return QByteArray();
-    // Markup is mostly ASCII: most pairs have a zero byte on the same side.
-    if (odd * 2 >= pairs && even * 20 <= odd)
+    // Markup is mostly ASCII: many pairs have a zero byte, nearly all on the same side.
+    if (odd * 4 >= pairs && even * 20 <= odd)
         return "UTF-16LE";
-    if (even * 2 >= pairs && odd * 20 <= even)
+    if (even * 4 >= pairs && odd * 20 <= even)
         return "UTF-16BE";
     // A stray NUL or two does not stop a page from being read; many do.
     return (even + odd) * 20 >= pairs ? QByteArray("?") : QByteArray();
