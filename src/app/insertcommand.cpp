@@ -205,7 +205,10 @@ int commandInsert(const QStringList &args)
                     ? QStringLiteral("the page has no slider to replace")
                     : QStringLiteral("the page has no slider number %1").arg(o.replaceNumber));
         if (editor.replace(old) < 0)
-            return fail(Usage, QStringLiteral("the slider's place in the page is unknown"));
+            return fail(Usage,
+                editor.errorString().isEmpty()
+                    ? QStringLiteral("the slider's place in the page is unknown")
+                    : editor.errorString() + QStringLiteral(" The page is unchanged."));
     }
 
     // The new slider's folders, so a failed run can take away what it began.
@@ -251,6 +254,8 @@ int commandInsert(const QStringList &args)
         cleanUp();
         return fail(Failed, editor.errorString().replace(QLatin1Char('\n'), QLatin1Char(' ')));
     }
+    for (const QString &kept : editor.keptFiles())
+        QTextStream(stderr) << "lumarail: warning: " << kept << "\n";
     QTextStream(stdout) << QDir::cleanPath(pagePath) << "\n";
     return Ok;
 }

@@ -58,9 +58,10 @@ QString helpText()
             icon("publish"));
 }
 
-ExportFolders folders(const QString &publishIndex, const QString &suffix)
+namespace {
+
+ExportFolders foldersOf(const QString &base, const QString &suffix)
 {
-    const QString base = publishIndex.section(QLatin1Char('.'), 0, 0);
     ExportFolders f;
     f.enginePath = QStringLiteral("%1_files/lumr_engine%2").arg(base, suffix);
     f.enginePathForHTML = f.enginePath;
@@ -68,6 +69,24 @@ ExportFolders folders(const QString &publishIndex, const QString &suffix)
     f.thumbPath = QStringLiteral("%1_files/lumr_thumb%2").arg(base, suffix);
     f.tooltipsPath = QStringLiteral("%1_files/lumr_tooltips%2").arg(base, suffix);
     return f;
+}
+
+} // namespace
+
+ExportFolders folders(const QString &publishIndex, const QString &suffix)
+{
+    return foldersOf(publishIndex.section(QLatin1Char('.'), 0, 0), suffix);
+}
+
+QString pageBaseName(const QString &pageFileName)
+{
+    const int dot = pageFileName.lastIndexOf(QLatin1Char('.'));
+    return dot <= 0 ? pageFileName : pageFileName.left(dot);
+}
+
+ExportFolders pageFolders(const QString &pageFileName, const QString &suffix)
+{
+    return foldersOf(pageBaseName(pageFileName), suffix);
 }
 
 QStringList imageFileNames(const QList<SlideSnapshot> &slides)

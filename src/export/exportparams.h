@@ -53,6 +53,11 @@ QString helpText();
 
 // "%1_files/lumr_engine%2" and its siblings for base = PublishIndex up to its first ".".
 ExportFolders folders(const QString &publishIndex, const QString &suffix);
+// A page's whole name without its extension: "index.de.html" gives "index.de".
+QString pageBaseName(const QString &pageFileName);
+// The folders of a slider put into an existing page, named after the page's whole base name,
+// so that "index.html" and "index.de.html" never share one.
+ExportFolders pageFolders(const QString &pageFileName, const QString &suffix);
 
 // One image file name per slide, in slide order (normalised base, ".png" or ".jpg", counters
 // for collisions).

@@ -18,6 +18,17 @@ QString tr(const char *source)
     return QCoreApplication::translate("Lumarail::GalleryExport", source);
 }
 
+void setFolders(PublishLayout &layout, const ExportFolders &folders)
+{
+    layout.folders = {
+        { QStringLiteral("enginePath"), folders.enginePath },
+        { QStringLiteral("enginePathForHTML"), folders.enginePathForHTML },
+        { QStringLiteral("imagesPath"), folders.imagesPath },
+        { QStringLiteral("thumbPath"), folders.thumbPath },
+        { QStringLiteral("tooltipsPath"), folders.tooltipsPath },
+    };
+}
+
 // What every type starts from: the folder and names the project gives.
 PublishLayout common(const SettingsMap &settings)
 {
@@ -30,15 +41,7 @@ PublishLayout common(const SettingsMap &settings)
     layout.outputRoot = publishPath;
     if (!layout.outputRoot.endsWith(QLatin1Char('/')))
         layout.outputRoot += QLatin1Char('/');
-    const ExportFolders folders
-        = ExportParams::folders(text(settings, "PublishIndex"), layout.suffix);
-    layout.folders = {
-        { QStringLiteral("enginePath"), folders.enginePath },
-        { QStringLiteral("enginePathForHTML"), folders.enginePathForHTML },
-        { QStringLiteral("imagesPath"), folders.imagesPath },
-        { QStringLiteral("thumbPath"), folders.thumbPath },
-        { QStringLiteral("tooltipsPath"), folders.tooltipsPath },
-    };
+    setFolders(layout, ExportParams::folders(text(settings, "PublishIndex"), layout.suffix));
     // An empty folder would make the output root the file system's root.
     if (publishPath.trimmed().isEmpty())
         layout.error = tr("Choose a folder to publish the slider to.");
@@ -55,6 +58,8 @@ PublishLayout fileLayout(const SettingsMap &settings)
 PublishLayout pageLayout(const SettingsMap &settings)
 {
     PublishLayout layout = common(settings);
+    // Pages beside each other may share the text before the first dot of their names.
+    setFolders(layout, ExportParams::pageFolders(text(settings, "PublishIndex"), layout.suffix));
     layout.mainFile = text(settings, "PublishFileName");
     return layout;
 }

@@ -255,6 +255,11 @@ void HtmlInserter::insertAt(int placement)
 void HtmlInserter::deleteSelected()
 {
     const int mark = m_editor->selected();
+    const QString conflict = m_editor->deletionConflict(mark);
+    if (!conflict.isEmpty()) {
+        QMessageBox::warning(this, tr("Error"), conflict);
+        return;
+    }
     if (!m_editor->remove(mark))
         return;
     delete itemForMark(mark);

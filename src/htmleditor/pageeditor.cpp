@@ -1,7 +1,9 @@
 #include "htmleditor/pageeditor.h"
 
 #include "core/safefile.h"
+#include "export/exportparams.h"
 #include "htmleditor/disaccessnetworkmanager.h"
+#include "htmleditor/tagscanner.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -10,6 +12,7 @@
 #include <QFileInfo>
 #include <QNetworkRequest>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTimer>
 #include <QWebFrame>
 #include <QWebPage>
@@ -21,144 +24,7 @@ namespace Lumarail {
 
 namespace {
 
-// One tag of the page's source text.
-struct Tag
-{
-    int pos = -1;
-    int end = -1;
-    QString name; // upper case; empty for a comment
-    bool closing = false;
-    bool comment = false;
-    bool selfClosing = false;
-};
-
-bool isNameChar(QChar c)
-{
-    return c.isLetterOrNumber() || c == QLatin1Char('-') || c == QLatin1Char('_')
-        || c == QLatin1Char(':');
-}
-
-// End of a tag starting at pos ('<'), skipping quoted attribute values; -1 when unclosed.
-int tagEnd(const QString &text, int pos)
-{
-    const int n = text.size();
-    bool afterEquals = false;
-    for (int i = pos + 1; i < n; ++i) {
-        const QChar c = text.at(i);
-        if (c == QLatin1Char('>'))
-            return i + 1;
-        if (c == QLatin1Char('=')) {
-            afterEquals = true;
-            continue;
-        }
-        if (afterEquals && (c == QLatin1Char('"') || c == QLatin1Char('\''))) {
-            const int close = text.indexOf(c, i + 1);
-            if (close < 0)
-                return -1;
-            i = close;
-        }
-        if (!c.isSpace())
-            afterEquals = false;
-    }
-    return -1;
-}
-
-// The next tag at or after from. Comments are returned only when asked for; declarations and
-// processing instructions are always passed over.
-Tag nextTag(const QString &text, int from, bool comments)
-{
-    const int n = text.size();
-    int i = qMax(0, from);
-    while (true) {
-        i = text.indexOf(QLatin1Char('<'), i);
-        if (i < 0 || i + 1 >= n)
-            return Tag();
-        if (text.midRef(i, 4) == QLatin1String("<!--")) {
-            int close = text.indexOf(QLatin1String("-->"), i + 4);
-            const int end = close < 0 ? n : close + 3;
-            if (comments) {
-                Tag t;
-                t.pos = i;
-                t.end = end;
-                t.comment = true;
-                return t;
-            }
-            i = end;
-            continue;
-        }
-        const QChar next = text.at(i + 1);
-        if (next == QLatin1Char('!') || next == QLatin1Char('?')) {
-            const int close = text.indexOf(QLatin1Char('>'), i);
-            if (close < 0)
-                return Tag();
-            i = close + 1;
-            continue;
-        }
-        const bool closing = next == QLatin1Char('/');
-        int k = i + (closing ? 2 : 1);
-        if (k >= n || !text.at(k).isLetter()) {
-            ++i;
-            continue;
-        }
-        const int nameStart = k;
-        while (k < n && isNameChar(text.at(k)))
-            ++k;
-        const int end = tagEnd(text, i);
-        if (end < 0)
-            return Tag();
-        Tag t;
-        t.pos = i;
-        t.end = end;
-        t.name = text.mid(nameStart, k - nameStart).toUpper();
-        t.closing = closing;
-        t.selfClosing = !closing && end >= 2 && text.at(end - 2) == QLatin1Char('/');
-        return t;
-    }
-}
-
-bool isRawText(const QString &tag)
-{
-    static const QStringList raw = { QStringLiteral("SCRIPT"), QStringLiteral("STYLE"),
-        QStringLiteral("TEXTAREA"), QStringLiteral("XMP"), QStringLiteral("IFRAME"),
-        QStringLiteral("NOEMBED"), QStringLiteral("NOFRAMES"), QStringLiteral("TITLE") };
-    return raw.contains(tag);
-}
-
-bool isVoid(const QString &tag)
-{
-    static const QStringList voids = { QStringLiteral("AREA"), QStringLiteral("BASE"),
-        QStringLiteral("BR"), QStringLiteral("COL"), QStringLiteral("EMBED"), QStringLiteral("HR"),
-        QStringLiteral("IMG"), QStringLiteral("INPUT"), QStringLiteral("LINK"),
-        QStringLiteral("META"), QStringLiteral("PARAM"), QStringLiteral("SOURCE"),
-        QStringLiteral("TRACK"), QStringLiteral("WBR"), QStringLiteral("KEYGEN") };
-    return voids.contains(tag);
-}
-
-// Where the content of a raw-text element ends: its closing tag, or the end of the text.
-int rawTextEnd(const QString &text, int from, const QString &tag)
-{
-    const QRegularExpression re(QStringLiteral("</") + tag + QStringLiteral("(?=[\\s/>])"),
-        QRegularExpression::CaseInsensitiveOption);
-    const auto m = re.match(text, from);
-    return m.hasMatch() ? int(m.capturedStart()) : int(text.size());
-}
-
-// The opening tag of an element, searched from offset. Raw-text content is passed over, so a
-// tag written inside a script or a comment is never taken for an element.
-Tag findOpeningTag(const QString &text, int offset, const QString &tag)
-{
-    int from = offset;
-    while (true) {
-        const Tag t = nextTag(text, from, false);
-        if (t.pos < 0)
-            return t;
-        if (!t.closing && t.name == tag)
-            return t;
-        from = t.end;
-        if (!t.closing && isRawText(t.name))
-            from = rawTextEnd(text, t.end, t.name);
-    }
-}
+using Tag = TagScanner::Tag;
 
 bool onlySpace(const QString &text, int from, int to)
 {
@@ -176,7 +42,7 @@ QRegularExpression referenceRegExp(const QStringList &paths)
     for (const QString &p : paths)
         escaped.append(QRegularExpression::escape(p));
     return QRegularExpression(
-        QStringLiteral("(%1)(?=[/\"'?#\\s>)]|$)").arg(escaped.join(QLatin1Char('|'))),
+        QStringLiteral("(?<![\\w.%-])(%1)(?=[/\"'?#\\s>)]|$)").arg(escaped.join(QLatin1Char('|'))),
         QRegularExpression::CaseInsensitiveOption);
 }
 
@@ -242,6 +108,7 @@ bool PageEditor::setKind(const QString &name)
     for (int i = 0; i < m_kinds.size(); ++i) {
         if (m_kinds.at(i).name == name) {
             m_kind = i;
+            m_newNumber = -1;
             return true;
         }
     }
@@ -250,9 +117,12 @@ bool PageEditor::setKind(const QString &name)
 
 QString PageEditor::baseName() const
 {
-    const QString name = QFileInfo(m_path).fileName();
-    const int dot = name.indexOf(QLatin1Char('.'));
-    return dot < 0 ? name : name.left(dot);
+    return ExportParams::pageBaseName(QFileInfo(m_path).fileName());
+}
+
+QString PageEditor::legacyBaseName() const
+{
+    return QFileInfo(m_path).fileName().section(QLatin1Char('.'), 0, 0);
 }
 
 void PageEditor::open(const QString &path)
@@ -261,6 +131,7 @@ void PageEditor::open(const QString &path)
     m_loaded = false;
     m_nodes.clear();
     m_inserted = -1;
+    m_newNumber = -1;
     m_deleted.clear();
     m_selected = -1;
     m_selectedElement = QWebElement();
@@ -274,6 +145,19 @@ void PageEditor::open(const QString &path)
                                                 : QLatin1Char('\n') + m_source.errorString());
         m_page->mainFrame()->setHtml(QString());
         // Reported once the caller listens; loading from a file is never synchronous either.
+        QTimer::singleShot(0, this, [this] { emit loaded(false); });
+        return;
+    }
+    m_scanner = TagScanner(m_source.text());
+    // The web engine takes minutes over a page nested thousands of levels deep, and no
+    // time-out reaches inside it: such a page never gets there.
+    const int depth = m_scanner.nestingDepth(TagScanner::MaxNesting);
+    if (depth > TagScanner::MaxNesting) {
+        m_errorString = tr("The page %1 nests its elements more than %2 levels deep; a page "
+                           "made by hand nests fewer than 100. It was not opened.")
+                            .arg(m_path)
+                            .arg(TagScanner::MaxNesting);
+        m_page->mainFrame()->setHtml(QString());
         QTimer::singleShot(0, this, [this] { emit loaded(false); });
         return;
     }
@@ -333,7 +217,7 @@ void PageEditor::buildTree()
     int offset = 0;
     const QString &text = m_source.text();
     // Without a body tag the body's content starts after the head.
-    if (findOpeningTag(text, 0, QStringLiteral("BODY")).pos < 0) {
+    if (m_scanner.findOpening(0, QStringLiteral("BODY")).pos < 0) {
         const QRegularExpression headEndRe(
             QStringLiteral("</head\\s*>"), QRegularExpression::CaseInsensitiveOption);
         const auto m = headEndRe.match(text);
@@ -364,7 +248,7 @@ bool PageEditor::addDomNode(const QWebElement &element, int parent, int &offset)
     const bool implied = tag == QLatin1String("TBODY");
     bool found = false;
     if (!implied) {
-        const Tag open = findOpeningTag(text, offset, tag);
+        const Tag open = m_scanner.findOpening(offset, tag);
         if (open.pos >= 0) {
             found = true;
             m_nodes[mark].start = open.pos;
@@ -383,10 +267,11 @@ bool PageEditor::addDomNode(const QWebElement &element, int parent, int &offset)
     // A void element, or one closed in its own tag (foreign content), has no content.
     const int openEnd = m_nodes.at(mark).startEnd;
     const bool empty = found
-        && (isVoid(tag) || (openEnd >= 2 && text.midRef(openEnd - 2, 2) == QLatin1String("/>")));
+        && (TagScanner::isVoid(tag)
+            || (openEnd >= 2 && text.midRef(openEnd - 2, 2) == QLatin1String("/>")));
     QList<QPair<int, QWebElement>> childComponents;
-    if (found && isRawText(tag)) {
-        offset = rawTextEnd(text, offset, tag);
+    if (found && TagScanner::isRawText(tag)) {
+        offset = m_scanner.rawTextEnd(offset, tag);
     } else if (!empty) {
         for (QWebElement child = element.firstChild(); !child.isNull();
              child = child.nextSibling()) {
@@ -401,7 +286,7 @@ bool PageEditor::addDomNode(const QWebElement &element, int parent, int &offset)
     if (empty) {
         node.closeStart = node.end = node.startEnd;
     } else if (found || tag == QLatin1String("BODY")) {
-        const Tag close = nextTag(text, offset, false);
+        const Tag close = m_scanner.next(offset, false);
         if (close.pos < 0) {
             node.closeStart = node.end = text.size();
             offset = text.size();
@@ -425,8 +310,13 @@ bool PageEditor::addDomNode(const QWebElement &element, int parent, int &offset)
             } else {
                 suffix = k.suffixFromClass(child.second.attribute(QStringLiteral("class")));
             }
-            const int number = suffix.isEmpty() ? 0 : suffix.toInt();
+            // A number past any real page's is no number: the next one must never wrap.
+            bool ok = false;
+            int number = suffix.toInt(&ok);
+            if (!ok || number < 0 || number > MaxSliderNumber)
+                number = 0;
             c.suffix = suffix;
+            c.filesBase = componentFilesBase(c);
             k.highest = qMax(k.highest, number);
             QWebElement w = child.second;
             w.replace(k.makePlaceholder(number, child.first));
@@ -459,7 +349,7 @@ void PageEditor::absorbAfterComponents(int mark)
         const ComponentKind &k = m_kinds.at(child.kind);
         QStringList patterns;
         for (QString p : k.files) {
-            p.replace(QStringLiteral("$PAGE$"), QRegularExpression::escape(baseName()));
+            p.replace(QStringLiteral("$PAGE$"), QRegularExpression::escape(child.filesBase));
             p.replace(QStringLiteral("$SUFFIX$"), child.suffix);
             patterns.append(p);
         }
@@ -491,7 +381,7 @@ void PageEditor::absorbAfterComponents(int mark)
 void PageEditor::pullComments(Node &node) const
 {
     const QString &text = m_source.text();
-    const Tag after = nextTag(text, node.end, true);
+    const Tag after = m_scanner.next(node.end, true);
     if (after.comment && onlySpace(text, node.end, after.pos))
         node.end = after.end;
     // The last comment before the start, if only blanks separate them.
@@ -650,7 +540,62 @@ bool PageEditor::canDelete(int mark) const
 
 int PageEditor::newNumber() const
 {
-    return qMax(m_kinds.at(m_kind).highest + 1, 1);
+    // Asked again after the export made the new slider's folders: the answer must stay.
+    if (m_newNumber < 0)
+        m_newNumber = lowestUnusedNumber();
+    return m_newNumber;
+}
+
+int PageEditor::lowestUnusedNumber() const
+{
+    QSet<int> used;
+    const auto use = [&used](const QString &digits) {
+        bool ok = false;
+        const int number = digits.toInt(&ok);
+        if (ok && number > 0 && number <= MaxSliderNumber)
+            used.insert(number);
+    };
+    for (const Node &n : m_nodes) {
+        if (n.kind == m_kind && n.mark != m_inserted)
+            use(n.suffix);
+    }
+    // Folders the page refers to without a slider we know of (a stray head block, say).
+    const ComponentKind &k = m_kinds.at(m_kind);
+    for (const QString &base : { baseName(), legacyBaseName() }) {
+        QStringList patterns;
+        for (QString p : k.files) {
+            if (!p.contains(QStringLiteral("$SUFFIX$")))
+                continue;
+            p.replace(QStringLiteral("$PAGE$"), QRegularExpression::escape(base));
+            patterns.append(p.replace(QStringLiteral("$SUFFIX$"), QStringLiteral("([0-9]{1,9})")));
+        }
+        if (patterns.isEmpty())
+            continue;
+        const QRegularExpression re(
+            QStringLiteral("(?<![\\w.%-])(?:%1)(?![0-9])").arg(patterns.join(QLatin1Char('|'))),
+            QRegularExpression::CaseInsensitiveOption);
+        auto it = re.globalMatch(m_source.text());
+        while (it.hasNext()) {
+            const auto m = it.next();
+            for (int i = 1; i <= m.lastCapturedIndex(); ++i)
+                use(m.captured(i));
+        }
+    }
+    // A folder of that number next to the page would be written over.
+    const QDir folder(QFileInfo(m_path).absolutePath() + QLatin1Char('/') + baseName()
+        + QStringLiteral("_files"));
+    const auto onDisk = [&](int number) {
+        for (const char *name : { "lumr_engine", "lumr_images", "lumr_tooltips", "lumr_thumb" }) {
+            const QFileInfo info(folder.filePath(QLatin1String(name) + QString::number(number)));
+            if (info.exists() || info.isSymLink())
+                return true;
+        }
+        return false;
+    };
+    int number = 1;
+    while (used.contains(number) || onDisk(number))
+        ++number;
+    return number;
 }
 
 int PageEditor::insert(int mark, Placement placement)
@@ -665,6 +610,11 @@ int PageEditor::replace(int mark)
     // The old slider's place is good for the new one whatever element holds it.
     if (!canDelete(mark) || mark == m_inserted || hasInserted() || m_nodes.at(mark).start < 0)
         return -1;
+    const QString conflict = deletionConflict(mark);
+    if (!conflict.isEmpty()) {
+        m_errorString = conflict;
+        return -1;
+    }
     const int newMark = insertUnchecked(mark, After);
     if (newMark < 0)
         return -1;
@@ -739,6 +689,13 @@ bool PageEditor::remove(int mark)
 {
     if (!canDelete(mark))
         return false;
+    if (mark != m_inserted) {
+        const QString conflict = deletionConflict(mark);
+        if (!conflict.isEmpty()) {
+            m_errorString = conflict;
+            return false;
+        }
+    }
     if (m_selected == mark) {
         deselect();
         m_selected = -1;
@@ -765,29 +722,12 @@ void PageEditor::undo()
     open(m_path);
 }
 
-int PageEditor::headEnd(const QString &text) const
-{
-    int from = 0;
-    while (true) {
-        const Tag t = nextTag(text, from, false);
-        if (t.pos < 0)
-            return -1;
-        if (t.closing && t.name == QLatin1String("HEAD"))
-            return t.pos;
-        // The body has begun: the page has no closing head tag.
-        if (!t.closing && t.name == QLatin1String("BODY"))
-            return -1;
-        from = t.end;
-        if (!t.closing && isRawText(t.name))
-            from = rawTextEnd(text, t.end, t.name);
-    }
-}
-
-QStringList PageEditor::filePaths(const ComponentKind &kind, const QString &suffix) const
+QStringList PageEditor::filePaths(
+    const ComponentKind &kind, const QString &base, const QString &suffix) const
 {
     QStringList paths;
     for (QString p : kind.files) {
-        p.replace(QStringLiteral("$PAGE$"), baseName());
+        p.replace(QStringLiteral("$PAGE$"), base);
         p.replace(QStringLiteral("$SUFFIX$"), suffix);
         paths.append(p);
     }
@@ -795,13 +735,13 @@ QStringList PageEditor::filePaths(const ComponentKind &kind, const QString &suff
 }
 
 void PageEditor::headBlockEdits(
-    const QString &text, const Deleted &deleted, QList<PageSource::Edit> &edits) const
+    const QString &text, const Node &deleted, QList<PageSource::Edit> &edits) const
 {
-    const int limit = headEnd(text);
+    const int limit = m_scanner.headEnd();
     if (limit < 0)
         return;
     const QRegularExpression ref
-        = referenceRegExp(filePaths(m_kinds.at(deleted.node.kind), deleted.node.suffix));
+        = referenceRegExp(filePaths(m_kinds.at(deleted.kind), deleted.filesBase, deleted.suffix));
     // The head block an export adds is framed by two marker comments.
     static const QRegularExpression block(
         QStringLiteral("<!-- Start \\S+ HEAD section -->.*?<!-- End \\S+ HEAD section -->"),
@@ -821,13 +761,13 @@ void PageEditor::headBlockEdits(
     // Without markers: each element of the head that refers to the component's files.
     int from = 0;
     while (true) {
-        const Tag t = nextTag(text, from, true);
+        const Tag t = m_scanner.next(from, true);
         if (t.pos < 0 || t.pos >= limit)
             return;
         int end = t.end;
-        if (!t.comment && !t.closing && isRawText(t.name)) {
-            const int close = rawTextEnd(text, t.end, t.name);
-            const Tag closing = nextTag(text, close, false);
+        if (!t.comment && !t.closing && TagScanner::isRawText(t.name)) {
+            const int close = m_scanner.rawTextEnd(t.end, t.name);
+            const Tag closing = m_scanner.next(close, false);
             end = closing.pos == close ? closing.end : close;
         }
         from = end;
@@ -843,7 +783,7 @@ void PageEditor::headBlockEdits(
 void PageEditor::libraryScriptEdits(const QString &text, const QList<PageSource::Edit> &removals,
     QList<PageSource::Edit> &edits) const
 {
-    const int limit = headEnd(text);
+    const int limit = m_scanner.headEnd();
     if (limit < 0)
         return;
     const auto removed = [&removals](int pos) {
@@ -856,7 +796,7 @@ void PageEditor::libraryScriptEdits(const QString &text, const QList<PageSource:
     // Comments of the head, to leave scripts inside conditional comments alone.
     QList<QPair<int, int>> comments;
     for (int from = 0;;) {
-        const Tag t = nextTag(text, from, true);
+        const Tag t = m_scanner.next(from, true);
         if (t.pos < 0 || t.pos >= limit)
             break;
         if (t.comment)
@@ -901,14 +841,212 @@ void PageEditor::libraryScriptEdits(const QString &text, const QList<PageSource:
     }
 }
 
-void PageEditor::removeComponentFiles(const ComponentKind &kind, const QString &suffix)
+QString PageEditor::componentFilesBase(const Node &node) const
 {
-    const QString folderName = baseName() + QStringLiteral("_files");
+    // Pages made before the folder took the whole base name refer to the older folder; the
+    // markup tells which one this slider uses.
+    const QString whole = baseName();
+    const QString legacy = legacyBaseName();
+    if (whole == legacy || node.kind < 0 || node.start < 0 || node.end <= node.start)
+        return whole;
+    const QStringRef markup = m_source.text().midRef(node.start, node.end - node.start);
+    const ComponentKind &k = m_kinds.at(node.kind);
+    for (const QString &base : { whole, legacy }) {
+        if (referenceRegExp(filePaths(k, base, node.suffix)).match(markup).hasMatch())
+            return base;
+    }
+    return whole;
+}
+
+namespace {
+
+// Whether a byte may be part of a file or folder name in an address.
+bool isNameByte(char c)
+{
+    const uchar u = uchar(c);
+    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_'
+        || u == '-' || u == '.' || u == '%' || u >= 0x80;
+}
+
+void lowerAscii(QByteArray &bytes)
+{
+    for (char &c : bytes) {
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    }
+}
+
+// Whether a file holds one of the paths as a name of its own (letters A to Z in either case),
+// in UTF-8 or any ASCII-compatible encoding, or in UTF-16. Read in pieces: a large file costs
+// time in proportion to its size and a piece of memory.
+bool fileRefersTo(const QString &path, const QStringList &paths)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    struct Needle
+    {
+        QByteArray bytes;
+        bool bounded; // checked for name bytes around it (the 8-bit form only)
+    };
+    QList<Needle> needles;
+    int longest = 0;
+    for (const QString &p : paths) {
+        QByteArray bytes = p.toUtf8();
+        lowerAscii(bytes);
+        QByteArray le;
+        QByteArray be;
+        for (const QChar c : p) {
+            const ushort u
+                = c.unicode() >= 'A' && c.unicode() <= 'Z' ? c.unicode() + 32 : c.unicode();
+            le.append(char(u & 0xff)).append(char(u >> 8));
+            be.append(char(u >> 8)).append(char(u & 0xff));
+        }
+        needles.append({ bytes, true });
+        needles.append({ le, false });
+        needles.append({ be, false });
+        longest = qMax(longest, int(le.size()));
+    }
+    constexpr int Piece = 1 << 20;
+    QByteArray data;
+    bool first = true;
+    while (true) {
+        QByteArray piece = file.read(Piece);
+        const bool atEnd = piece.size() < Piece;
+        lowerAscii(piece);
+        data += piece;
+        // A match must start at or past `from` (earlier ones were looked at before) and early
+        // enough that the byte after it is here, unless the file ends.
+        const int from = first ? 0 : 1;
+        const int limit = atEnd ? int(data.size()) : int(data.size()) - longest;
+        for (const Needle &n : qAsConst(needles)) {
+            for (int i = data.indexOf(n.bytes, from); i >= 0 && i < limit;
+                 i = data.indexOf(n.bytes, i + 1)) {
+                if (!n.bounded)
+                    return true;
+                const int after = i + n.bytes.size();
+                const bool before = (i == 0 && first) || (i > 0 && !isNameByte(data.at(i - 1)));
+                // A path may go on with "/" into the folder.
+                if (before
+                    && (after >= data.size() || data.at(after) == '/'
+                        || !isNameByte(data.at(after))))
+                    return true;
+            }
+        }
+        if (atEnd)
+            return false;
+        // Keep the byte before the next start and what may begin a match across the pieces.
+        data = data.right(qMin(int(data.size()), longest + 1));
+        first = false;
+    }
+}
+
+} // namespace
+
+QString PageEditor::otherPageUsing(const QStringList &paths) const
+{
+    const QFileInfo page(m_path);
+    const auto others = page.dir().entryInfoList(
+        { QStringLiteral("*.html"), QStringLiteral("*.htm") }, QDir::Files | QDir::Hidden);
+    for (const QFileInfo &other : others) {
+        if (other.absoluteFilePath() == page.absoluteFilePath())
+            continue;
+        if (fileRefersTo(other.absoluteFilePath(), paths))
+            return other.fileName();
+    }
+    return QString();
+}
+
+QString PageEditor::deletionConflict(int mark) const
+{
+    const Node *n = node(mark);
+    if (!n || n->kind < 0)
+        return QString();
+    const ComponentKind &k = m_kinds.at(n->kind);
+    // The folders of this slider alone, not those shared by every slider of the kind.
+    QStringList paths;
+    for (QString p : k.files) {
+        if (!p.contains(QStringLiteral("$SUFFIX$")))
+            continue;
+        p.replace(QStringLiteral("$PAGE$"), n->filesBase);
+        paths.append(p.replace(QStringLiteral("$SUFFIX$"), n->suffix));
+    }
+    if (paths.isEmpty())
+        return QString();
+    const QString &text = m_source.text();
+    // What saving takes out of the page: this component, those deleted before, their head
+    // blocks. A reference anywhere else is another user.
+    QList<PageSource::Edit> removals;
+    const auto takenOut = [&](const Node &d) {
+        if (d.start >= 0 && d.end > d.start)
+            removals.append(PageSource::Edit { d.start, withLineBreak(text, d.end), QString() });
+        headBlockEdits(text, d, removals);
+    };
+    takenOut(*n);
+    for (const Deleted &d : m_deleted)
+        takenOut(d.node);
+    auto it = referenceRegExp(paths).globalMatch(text);
+    while (it.hasNext()) {
+        const auto m = it.next();
+        const int at = int(m.capturedStart());
+        const bool removed = std::any_of(removals.cbegin(), removals.cend(),
+            [at](const PageSource::Edit &e) { return at >= e.start && at < e.end; });
+        if (removed)
+            continue;
+        const int line = text.leftRef(at).count(QLatin1Char('\n')) + 1;
+        for (const Node &other : m_nodes) {
+            if (other.removed || other.kind < 0 || other.mark == mark || other.start > at
+                || at >= other.end)
+                continue;
+            return tr("The folder %1 is also used by the slider %2 at line %3 of this page, so "
+                      "the slider was not removed.")
+                .arg(m.captured(1), other.suffix)
+                .arg(line);
+        }
+        return tr("The folder %1 is also used at line %2 of this page, so the slider was not "
+                  "removed.")
+            .arg(m.captured(1))
+            .arg(line);
+    }
+    const QString page = otherPageUsing(paths);
+    if (!page.isEmpty())
+        return tr("The folders %1 are also used by the page %2 beside this one, so the slider "
+                  "was not removed.")
+            .arg(paths.join(QStringLiteral(", ")), page);
+    return QString();
+}
+
+void PageEditor::removeComponentFiles(const Node &node)
+{
+    const ComponentKind &kind = m_kinds.at(node.kind);
+    const QString base = node.filesBase;
+    const QString suffix = node.suffix;
+    const QString folderName = base + QStringLiteral("_files");
     const QString pageFolder = QFileInfo(m_path).absolutePath();
     const QFileInfo folderInfo(pageFolder + QLatin1Char('/') + folderName);
-    // A link would lead out of the page's own folder.
-    if (!folderInfo.isDir() || folderInfo.isSymLink())
+    if (!folderInfo.isDir())
         return;
+    // A link would lead out of the page's own folder: nothing is deleted through it, and the
+    // user learns what stays.
+    if (folderInfo.isSymLink()) {
+        for (const QString &p : filePaths(kind, base, suffix)) {
+            if (QFileInfo::exists(pageFolder + QLatin1Char('/') + p))
+                m_keptFiles.append(
+                    tr("%1 was left in place: %2 is a link.")
+                        .arg(pageFolder + QLatin1Char('/') + p, folderInfo.absoluteFilePath()));
+        }
+        return;
+    }
+    // Another page may have begun to use the folders since the slider was deleted.
+    if (!suffix.isEmpty()) {
+        const QString other = otherPageUsing(filePaths(kind, base, suffix));
+        if (!other.isEmpty()) {
+            m_keptFiles.append(tr("The folders of slider %1 were left in place: the page %2 "
+                                  "uses them.")
+                                   .arg(suffix, other));
+            return;
+        }
+    }
     QDir folder(folderInfo.absoluteFilePath());
     for (const QString &pattern : kind.files) {
         if (!pattern.contains(QStringLiteral("$SUFFIX$")) && kind.count > 0)
@@ -917,7 +1055,7 @@ void PageEditor::removeComponentFiles(const ComponentKind &kind, const QString &
         if (parts.size() != 2 || parts.first() != QLatin1String("$PAGE$_files"))
             continue;
         QString name = parts.last();
-        name.replace(QStringLiteral("$PAGE$"), QRegularExpression::escape(baseName()));
+        name.replace(QStringLiteral("$PAGE$"), QRegularExpression::escape(base));
         name.replace(QStringLiteral("$SUFFIX$"), QRegularExpression::escape(suffix));
         const QRegularExpression re(QStringLiteral("\\A(?:%1)\\z").arg(name));
         if (!re.isValid())
@@ -943,6 +1081,7 @@ void PageEditor::removeComponentFiles(const ComponentKind &kind, const QString &
 int PageEditor::save(const QString &body, const QString &head)
 {
     m_removedFiles.clear();
+    m_keptFiles.clear();
     PageSource current;
     if (!current.load(m_path)) {
         m_errorString = tr("Can't open file %1.").arg(m_path);
@@ -960,7 +1099,7 @@ int PageEditor::save(const QString &body, const QString &head)
         if (d.node.start >= 0 && d.node.end > d.node.start)
             edits.append(
                 PageSource::Edit { d.node.start, withLineBreak(text, d.node.end), QString() });
-        headBlockEdits(text, d, edits);
+        headBlockEdits(text, d.node, edits);
     }
     if (hasInserted()) {
         const Node *n = node(m_inserted);
@@ -978,7 +1117,7 @@ int PageEditor::save(const QString &body, const QString &head)
         b.replace(QStringLiteral("$SUFFIX$"), number);
         h.replace(QStringLiteral("$SUFFIX$"), number);
         b.replace(QStringLiteral("$CLASS$"), k.classPattern);
-        const int headAt = headEnd(text);
+        const int headAt = m_scanner.headEnd();
         // Without a closing head tag the style sheet links go with the slider: browsers apply
         // them in the body too.
         if (headAt < 0)
@@ -1014,7 +1153,7 @@ int PageEditor::save(const QString &body, const QString &head)
         return -2;
     }
     for (const Deleted &d : qAsConst(m_deleted))
-        removeComponentFiles(m_kinds.at(d.node.kind), d.node.suffix);
+        removeComponentFiles(d.node);
     return 0;
 }
 

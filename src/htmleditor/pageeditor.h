@@ -2,6 +2,7 @@
 
 #include "htmleditor/componentkind.h"
 #include "htmleditor/pagesource.h"
+#include "htmleditor/tagscanner.h"
 
 #include <QColor>
 #include <QObject>
@@ -41,6 +42,7 @@ public:
         int closeStart = -1; // the tag after the content (normally the closing tag)
         int end = -1; // just after the element (a component: with what belongs to it)
         QString suffix; // a component's number as written in the page
+        QString filesBase; // a component's: what its folder is named after ("$PAGE$")
         bool removed = false;
     };
 
@@ -63,7 +65,10 @@ public:
     QString path() const { return m_path; }
     QString errorString() const { return m_errorString; }
     const PageSource &source() const { return m_source; }
+    // What the page's files folder is named after: the whole name without its extension.
     QString baseName() const;
+    // What pages made by earlier versions named it after: the name up to its first dot.
+    QString legacyBaseName() const;
 
     const Node *node(int mark) const;
     int bodyMark() const { return m_nodes.isEmpty() ? -1 : 0; }
@@ -84,14 +89,21 @@ public:
     bool canDelete(int mark) const;
     // Places the new slider's stand-in; the mark of its node, -1 when it could not be placed.
     int insert(int mark, Placement placement);
+    // Refused, with errorString(), when another slider of the page or another page beside it
+    // still uses the component's folders.
     bool remove(int mark);
+    // Why the component's folders cannot go with it (naming who else uses them), or empty.
+    QString deletionConflict(int mark) const;
     // Puts the new slider where a component stands and removes that component.
     int replace(int mark);
     // Forgets every change and loads the page again.
     void undo();
     bool hasInserted() const { return m_inserted >= 0; }
     int insertedMark() const { return m_inserted; }
-    // The number the new slider gets: above every number in the page, at least 1.
+    // Slider numbers above this, read from a page, are taken for no number at all.
+    static constexpr int MaxSliderNumber = 99999;
+    // The number the new slider gets: the lowest one that no slider or reference in the page
+    // uses and that names no folder of the page's files folder; fixed once asked for.
     int newNumber() const;
     // -1 when nothing was inserted, otherwise the new slider's number.
     int resultNumber() const { return hasInserted() ? newNumber() : -1; }
@@ -104,6 +116,8 @@ public:
     QString backupPath() const { return m_path + QStringLiteral(".bak"); }
     // Files and folders the last save removed.
     QStringList removedFiles() const { return m_removedFiles; }
+    // Why the last save left files of a removed component in place, one line each.
+    QStringList keptFiles() const { return m_keptFiles; }
 
 signals:
     void loaded(bool ok);
@@ -125,13 +139,16 @@ private:
     void prune(int mark);
     void deselect();
     void highlight(QWebElement element);
-    int headEnd(const QString &text) const;
     void headBlockEdits(
-        const QString &text, const Deleted &deleted, QList<PageSource::Edit> &edits) const;
+        const QString &text, const Node &deleted, QList<PageSource::Edit> &edits) const;
     void libraryScriptEdits(const QString &text, const QList<PageSource::Edit> &removals,
         QList<PageSource::Edit> &edits) const;
-    QStringList filePaths(const ComponentKind &kind, const QString &suffix) const;
-    void removeComponentFiles(const ComponentKind &kind, const QString &suffix);
+    QStringList filePaths(
+        const ComponentKind &kind, const QString &base, const QString &suffix) const;
+    QString componentFilesBase(const Node &node) const;
+    int lowestUnusedNumber() const;
+    QString otherPageUsing(const QStringList &paths) const;
+    void removeComponentFiles(const Node &node);
 
     QWebPage *m_page = nullptr;
     DisAccessNetworkManager *m_network = nullptr;
@@ -139,6 +156,7 @@ private:
     int m_kind = 0;
     QString m_path;
     PageSource m_source;
+    TagScanner m_scanner { QString() };
     QString m_errorString;
     bool m_loaded = false;
     QVector<Node> m_nodes; // by mark
@@ -149,6 +167,8 @@ private:
     QStringList m_savedStyles;
     QColor m_color = Qt::yellow;
     QStringList m_removedFiles;
+    QStringList m_keptFiles;
+    mutable int m_newNumber = -1;
 };
 
 } // namespace Lumarail

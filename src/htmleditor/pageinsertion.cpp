@@ -1,5 +1,7 @@
 #include "htmleditor/pageinsertion.h"
 
+#include "export/exportparams.h"
+
 #include <QCoreApplication>
 #include <QFileInfo>
 
@@ -21,8 +23,8 @@ QVariantMap exportSettings(const QString &pagePath, int number)
 QString pageNameProblem(const QString &pagePath)
 {
     const QString name = QFileInfo(pagePath).fileName();
-    const QString base = name.section(QLatin1Char('.'), 0, 0);
-    if (base.isEmpty())
+    const QString base = ExportParams::pageBaseName(name);
+    if (base.isEmpty() || base.startsWith(QLatin1Char('.')))
         return QCoreApplication::translate("PageInsertion",
             "The page's name %1 starts with a dot; the slider's folder would be hidden.")
             .arg(name);

@@ -18,6 +18,31 @@ bool isValidUtf8(const QByteArray &bytes)
     return state.invalidChars == 0 && state.remainingChars == 0;
 }
 
+// UTF-16 without a byte-order mark, told by its NUL bytes: the high byte of every ASCII
+// character is zero, at odd offsets in little-endian text and at even ones in big-endian.
+// "UTF-16LE" or "UTF-16BE", an empty name for text that is not UTF-16, and "?" for text
+// with many NUL bytes in no such pattern.
+QByteArray utf16ByNulBytes(const QByteArray &bytes)
+{
+    const int n = int(qMin<qint64>(bytes.size(), 64 * 1024)) & ~1;
+    int even = 0;
+    int odd = 0;
+    for (int i = 0; i < n; i += 2) {
+        even += bytes.at(i) == '\0';
+        odd += bytes.at(i + 1) == '\0';
+    }
+    const int pairs = n / 2;
+    if (pairs == 0 || even + odd == 0)
+        return QByteArray();
+    // Markup is mostly ASCII: many pairs have a zero byte, nearly all on the same side.
+    if (odd * 4 >= pairs && even * 20 <= odd)
+        return "UTF-16LE";
+    if (even * 4 >= pairs && odd * 20 <= even)
+        return "UTF-16BE";
+    // A stray NUL or two does not stop a page from being read; many do.
+    return (even + odd) * 20 >= pairs ? QByteArray("?") : QByteArray();
+}
+
 } // namespace
 
 QByteArray PageSource::declaredCharset(const QByteArray &bytes)
@@ -66,6 +91,7 @@ bool PageSource::loadBytes(const QByteArray &bytes)
     m_bytes = bytes;
     m_bomLength = 0;
     QByteArray name;
+    bool utf16 = false;
     if (bytes.startsWith("\xEF\xBB\xBF")) {
         name = "UTF-8";
         m_bomLength = 3;
@@ -75,6 +101,16 @@ bool PageSource::loadBytes(const QByteArray &bytes)
     } else if (bytes.startsWith("\xFE\xFF")) {
         name = "UTF-16BE";
         m_bomLength = 2;
+    } else if (!(name = utf16ByNulBytes(bytes)).isEmpty()) {
+        if (name == "?") {
+            m_bytes.clear();
+            m_text.clear();
+            m_offsets.clear();
+            m_errorString = QStringLiteral(
+                "The page could not be decoded: it holds NUL bytes but is not UTF-16 text.");
+            return false;
+        }
+        utf16 = true;
     } else {
         name = declaredCharset(bytes);
         // A page saved in another encoding than it declares as UTF-16 cannot be read as one.
@@ -82,7 +118,8 @@ bool PageSource::loadBytes(const QByteArray &bytes)
             name.clear();
     }
     QTextCodec *codec = name.isEmpty() ? nullptr : QTextCodec::codecForName(name);
-    m_declared = codec != nullptr;
+    // Found by guessing, not named: a browser may guess otherwise, so the same care applies.
+    m_declared = codec != nullptr && !utf16;
     // A page declaring ISO-8859-1 is read as windows-1252 by every browser.
     if (codec && codec->mibEnum() == 4)
         codec = QTextCodec::codecForName("windows-1252");

@@ -24,8 +24,10 @@ public:
         QString insert; // encoded like the page, line endings made like the page's
     };
 
-    // The largest page we edit; anything bigger is not a hand-made page.
-    static constexpr qint64 MaxPageSize = 32 * 1024 * 1024;
+    // The largest page we edit. Hand-made pages stay well below 1 MB, and the web engine
+    // needs about 3 s and 40 MB of memory per MB of markup: 8 MB leaves room for pages with
+    // inlined pictures and keeps the worst case within the load time-out.
+    static constexpr qint64 MaxPageSize = 8 * 1024 * 1024;
 
     bool load(const QString &path);
     bool loadBytes(const QByteArray &bytes);

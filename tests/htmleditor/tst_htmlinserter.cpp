@@ -3,6 +3,8 @@
 #include "pagefixture.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QMessageBox>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QWebView>
@@ -64,6 +66,7 @@ private slots:
     void buttonsFollowTheSelection();
     void saveGivesTheNewNumber();
     void deleteAloneSavesTheRemoval();
+    void deletingAStillUsedSliderIsRefused();
     void clickInThePageSelectsInTheTree();
     void unknownKindIsRefused();
 
@@ -170,6 +173,48 @@ void TestHtmlInserter::deleteAloneSavesTheRemoval()
     const QByteArray page = readAll(path);
     QVERIFY(!page.contains("lumrow1"));
     QVERIFY(page.contains("lumrow2"));
+}
+
+// One page shows the same slider twice: deleting one would take the other's pictures. The
+// wizard says why and keeps both.
+void TestHtmlInserter::deletingAStillUsedSliderIsRefused()
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/twice.html");
+    const QByteArray slider = "<div class=\"lumrow1\"><img src=\"twice_files/lumr_images1/a.jpg\">"
+                              "</div>\n";
+    writeAll(path,
+        "<html><head></head><body><p id=\"p\">x</p>\n" + slider + slider + "</body></html>\n");
+    writeAll(dir.path() + QStringLiteral("/twice_files/lumr_images1/a.jpg"), "x");
+    const QByteArray original = readAll(path);
+    HtmlInserter wizard;
+    int result = 5;
+    QString warning;
+    const int code = drive(wizard, path, &result, [&](HtmlInserter &w) {
+        select(w, QStringLiteral("div[int_id]"));
+        // The warning is modal: read and close it from inside its own event loop.
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, [&] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                warning = box->text();
+                box->accept();
+            }
+        });
+        poll.start(20);
+        w.findChild<QAction *>(QStringLiteral("actionDelete"))->trigger();
+        poll.stop();
+        int sliders = 0;
+        for (int i = 0; i < w.tree()->topLevelItem(0)->childCount(); ++i)
+            sliders += w.tree()->topLevelItem(0)->child(i)->text(0) == QLatin1String("LumaRail");
+        QCOMPARE(sliders, 2);
+        button(w, "toolButton_Publish")->click();
+    });
+    QVERIFY2(warning.contains(QLatin1String("twice_files/lumr_images1")), qPrintable(warning));
+    QVERIFY2(warning.contains(QLatin1String("slider 1 at line 3")), qPrintable(warning));
+    QCOMPARE(code, 0);
+    QCOMPARE(wizard.savePage(QString(), QString()), 0);
+    QCOMPARE(readAll(path), original);
+    QVERIFY(QFileInfo::exists(dir.path() + QStringLiteral("/twice_files/lumr_images1/a.jpg")));
 }
 
 void TestHtmlInserter::clickInThePageSelectsInTheTree()

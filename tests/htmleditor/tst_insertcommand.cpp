@@ -1,5 +1,6 @@
 #include "pagefixture.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QProcess>
 #include <QtTest>
@@ -15,6 +16,12 @@ private slots:
     void refusesAndChangesNothing_data();
     void refusesAndChangesNothing();
     void exportOfPageProjectPointsToInsert();
+    void pagesBesideKeepTheirFolders();
+    void sliderNumbersNeverWrap();
+    void linkedFilesFolderIsReported();
+    void unreadablePagesAreRefused_data();
+    void unreadablePagesAreRefused();
+    void utf16PageWithoutMark();
 
 private:
     struct Result
@@ -196,6 +203,147 @@ void TestInsertCommand::exportOfPageProjectPointsToInsert()
     QVERIFY(help.out.contains(
         QLatin1String("lumarail insert PROJECT.lumrp PAGE.html --at CSS_SELECTOR")));
     QVERIFY(help.out.contains(QLatin1String("--replace [N]")));
+}
+
+// index.html and index.de.html once shared index_files/: a slider put into one page must never
+// write over or delete what the other shows.
+void TestInsertCommand::pagesBesideKeepTheirFolders()
+{
+    const QString proj = project();
+    QVERIFY(!proj.isEmpty());
+    QTemporaryDir site;
+    const QString index = site.path() + QStringLiteral("/index.html");
+    const QString german = site.path() + QStringLiteral("/index.de.html");
+    QVERIFY(QFile::rename(copyPage(site, QStringLiteral("crlf.html")), index));
+    QVERIFY(QFile::copy(index, german));
+    const QString at = QStringLiteral("#target");
+    Result r = run({ QStringLiteral("insert"), proj, index, QStringLiteral("--at"), at });
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    const QString style = site.path() + QStringLiteral("/index_files/lumr_engine1/style.css");
+    QVERIFY(QFileInfo::exists(style));
+    writeAll(style, "/* the first page's own style */");
+
+    r = run({ QStringLiteral("insert"), proj, german, QStringLiteral("--at"), at });
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    QCOMPARE(readAll(style), QByteArray("/* the first page's own style */"));
+    QVERIFY(readAll(german).contains("href=\"index.de_files/lumr_engine1/style.css\""));
+    QVERIFY(QFileInfo::exists(site.path() + "/index.de_files/lumr_engine1/style.css"));
+    QVERIFY(!QFileInfo::exists(site.path() + "/index_files/lumr_engine2"));
+
+    // A page made the old way refers to the shared folder; replacing its slider would take
+    // the other page's pictures.
+    QVERIFY(QFile::remove(german));
+    QVERIFY(QFile::copy(index, german));
+    const QByteArray before = readAll(german);
+    r = run({ QStringLiteral("insert"), proj, german, QStringLiteral("--replace"),
+        QStringLiteral("1") });
+    QCOMPARE(r.code, 2);
+    QVERIFY2(r.err.contains(QLatin1String("index.html")), qPrintable(r.err));
+    QVERIFY2(r.err.contains(QLatin1String("index_files/lumr_engine1")), qPrintable(r.err));
+    QCOMPARE(readAll(german), before);
+    QCOMPARE(readAll(style), QByteArray("/* the first page's own style */"));
+    QVERIFY(QFileInfo(site.path() + "/index_files/lumr_images1").isDir());
+    QVERIFY(!QFileInfo::exists(site.path() + "/index.de_files/lumr_engine2"));
+}
+
+void TestInsertCommand::sliderNumbersNeverWrap()
+{
+    const QString proj = project();
+    QVERIFY(!proj.isEmpty());
+    QTemporaryDir site;
+    const QString path = copyPage(site, QStringLiteral("crlf.html"));
+    Result r = run({ QStringLiteral("insert"), proj, path, QStringLiteral("--at"),
+        QStringLiteral("#target") });
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    QByteArray page = readAll(path);
+    page.replace("</body>", "<div class=\"lumrow2147483647\">old</div>\r\n</body>");
+    writeAll(path, page);
+    r = run({ QStringLiteral("insert"), proj, path, QStringLiteral("--at"),
+        QStringLiteral("#target"), QStringLiteral("--before") });
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    const QByteArray saved = readAll(path);
+    QCOMPARE(saved.count("id=\"lr_slide1_0\""), 1);
+    QCOMPARE(saved.count("id=\"lr_slide2_0\""), 1);
+    QVERIFY(QFileInfo::exists(site.path() + "/crlf_files/lumr_engine2/style.css"));
+}
+
+// PAGE_files as a link to elsewhere: nothing is deleted through it, and the user is told
+// what stays.
+void TestInsertCommand::linkedFilesFolderIsReported()
+{
+    const QString proj = project();
+    QVERIFY(!proj.isEmpty());
+    QTemporaryDir site;
+    QTemporaryDir elsewhere;
+    const QString path = copyPage(site, QStringLiteral("crlf.html"));
+    Result r = run({ QStringLiteral("insert"), proj, path, QStringLiteral("--at"),
+        QStringLiteral("#target") });
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    const QString real = elsewhere.path() + QStringLiteral("/real_files");
+    QVERIFY(QDir().rename(site.path() + "/crlf_files", real));
+    QVERIFY(QFile::link(real, site.path() + "/crlf_files"));
+    r = run({ QStringLiteral("insert"), proj, path, QStringLiteral("--replace") });
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    QVERIFY(!readAll(path).contains("lumrow1"));
+    QVERIFY(QFileInfo::exists(real + "/lumr_engine1/style.css"));
+    QVERIFY2(r.err.contains(QLatin1String("warning")), qPrintable(r.err));
+    QVERIFY2(r.err.contains(site.path() + "/crlf_files/lumr_engine1"), qPrintable(r.err));
+    QVERIFY2(r.err.contains(site.path() + "/crlf_files/lumr_images1"), qPrintable(r.err));
+}
+
+void TestInsertCommand::unreadablePagesAreRefused_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("100,000 nested divs") << "<html><body>" + QByteArray("<div>").repeated(100000)
+            + "<p id=\"target\">x</p>" + QByteArray("</div>").repeated(100000) + "</body></html>"
+                                         << "more than 512 levels";
+    QByteArray nuls = readAll(QStringLiteral(LUMARAIL_TEST_DATA "/pages/crlf.html"));
+    for (int i = 0; i < nuls.size(); i += 3)
+        nuls[i] = '\0';
+    QTest::newRow("NUL bytes, not UTF-16") << nuls << "could not be decoded";
+}
+
+void TestInsertCommand::unreadablePagesAreRefused()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, message);
+    const QString proj = project();
+    QVERIFY(!proj.isEmpty());
+    QTemporaryDir site;
+    const QString path = site.path() + QStringLiteral("/page.html");
+    writeAll(path, content);
+    QElapsedTimer timer;
+    timer.start();
+    const Result r = run({ QStringLiteral("insert"), proj, path, QStringLiteral("--at"),
+        QStringLiteral("#target") });
+    QCOMPARE(r.code, 2);
+    QVERIFY2(r.err.contains(message), qPrintable(r.err));
+    QVERIFY2(timer.elapsed() < 60000, qPrintable(QString::number(timer.elapsed())));
+    QCOMPARE(readAll(path), content);
+    QCOMPARE(QDir(site.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+        QStringList { QStringLiteral("page.html") });
+}
+
+void TestInsertCommand::utf16PageWithoutMark()
+{
+    const QString proj = project();
+    QVERIFY(!proj.isEmpty());
+    QTemporaryDir site;
+    const QString path = site.path() + QStringLiteral("/page.html");
+    const QString text
+        = QString::fromUtf8(readAll(QStringLiteral(LUMARAIL_TEST_DATA "/pages/crlf.html")));
+    writeAll(path, QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2));
+    const Result r = run({ QStringLiteral("insert"), proj, path, QStringLiteral("--at"),
+        QStringLiteral("#target") });
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    const QByteArray saved = readAll(path);
+    const QString savedText = QString::fromUtf16(
+        reinterpret_cast<const char16_t *>(saved.constData()), saved.size() / 2);
+    QVERIFY(savedText.contains(QLatin1String("class=\"lumrow1 ")));
+    QVERIFY(savedText.contains(QLatin1String("page_files/lumr_engine1/style.css")));
+    QVERIFY(savedText.startsWith(text.left(40)));
 }
 
 QTEST_GUILESS_MAIN(TestInsertCommand)
