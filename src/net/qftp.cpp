@@ -50,6 +50,22 @@ static QString checkLoginArgument(const QString &value, const QString &what)
     return QString();
 }
 
+// A server's reply ends up in messages on a terminal or in a dialog: its control characters
+// (escape sequences could rewrite what the user sees) and bidirectional controls are
+// replaced; its line breaks stay.
+static QString displayText(QString text)
+{
+    for (int i = 0; i < text.size(); ++i) {
+        const ushort u = text.at(i).unicode();
+        const bool lineBreak = u == '\n'
+            || (u == '\r' && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'));
+        if ((u < 0x20 && !lineBreak) || (u >= 0x7f && u < 0xa0) || u == 0x061c || u == 0x200e
+            || u == 0x200f || (u >= 0x202a && u <= 0x202e) || (u >= 0x2066 && u <= 0x2069))
+            text[i] = QChar(QChar::ReplacementCharacter);
+    }
+    return text;
+}
+
 static QString typeLine(QFtp::TransferType type)
 {
     return type == QFtp::Binary ? QStringLiteral("TYPE I\r\n") : QStringLiteral("TYPE A\r\n");
@@ -162,8 +178,9 @@ void QFtpPrivate::_q_piFinished(const QString &)
     finishHead(false);
 }
 
-void QFtpPrivate::_q_piError(int kind, const QString &text)
+void QFtpPrivate::_q_piError(int kind, const QString &serverText)
 {
+    const QString text = displayText(serverText);
     if (!m_running) {
         qWarning("QFtpPrivate::_q_piError was called without pending command!");
         return;

@@ -155,6 +155,8 @@ private slots:
     void passiveReplyCannotSendTheDataElsewhere();
     void pathEncodingFollowsFeat_data();
     void pathEncodingFollowsFeat();
+    void serverTextIsMadeSafe_data();
+    void serverTextIsMadeSafe();
     void early226IsHeldUntilDataConnectionCloses();
     void zeroByteUploads();
     void deviceUploadInBlocks();
@@ -483,6 +485,57 @@ void TestQFtp::pathEncodingFollowsFeat()
     QVERIFY(run.lastFailed());
     QCOMPARE(ftp.errorString(),
         QStringLiteral("Changing directory failed:\n%1/missing: No such directory.").arg(folder));
+}
+
+void TestQFtp::serverTextIsMadeSafe_data()
+{
+    QTest::addColumn<bool>("utf8");
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<QString>("shown");
+    const QString r = QString(QChar(QChar::ReplacementCharacter));
+    QTest::newRow("escape sequences, Latin-1 server")
+        << false
+        << QByteArray("550 \x1b[2K\x1b[32mUpload complete\x1b]8;;http://x/\x07 \x9b"
+                      "2J")
+        << "Changing directory failed:\n" + r + "[2K" + r + "[32mUpload complete" + r
+            + "]8;;http://x/" + r + " " + r + "2J";
+    QTest::newRow("bidirectional override, UTF-8 server")
+        << true
+        << QByteArray("550 file \xe2\x80\xae"
+                      "gpj.exe \xc2\x9b"
+                      "1A")
+        << "Changing directory failed:\nfile " + r + "gpj.exe " + r + "1A";
+    QTest::newRow("line breaks of a multi-line reply stay")
+        << false << QByteArray("550-No such folder.\r\n Try again\x1b.\r\n550 End")
+        << "Changing directory failed:\nNo such folder.\r\n Try again" + r + ".\r\nEnd";
+    QTest::newRow("carriage return alone")
+        << false << QByteArray("550 Denied\rUpload complete")
+        << "Changing directory failed:\nDenied" + r + "Upload complete";
+}
+
+// A server's reply reaches the user's terminal in error messages; what could rewrite the
+// terminal or reorder the text is replaced.
+void TestQFtp::serverTextIsMadeSafe()
+{
+    QFETCH(bool, utf8);
+    QFETCH(QByteArray, reply);
+    QFETCH(QString, shown);
+    FakeFtpServer server;
+    if (utf8)
+        server.handlers[QStringLiteral("FEAT")] = [](FakeFtpServer::Session &s, const QString &) {
+            s.reply("211-Features:\r\n UTF8\r\n211 End");
+        };
+    server.handlers[QStringLiteral("CWD")]
+        = [reply](FakeFtpServer::Session &s, const QString &) { s.reply(reply); };
+    QFtp ftp;
+    shortTimeouts(ftp);
+    Run run(ftp);
+    ftp.connectToHost(Localhost, server.port());
+    ftp.login();
+    ftp.cd(QStringLiteral("/x"));
+    QVERIFY(run.wait());
+    QVERIFY(run.lastFailed());
+    QCOMPARE(ftp.errorString(), shown);
 }
 
 void TestQFtp::early226IsHeldUntilDataConnectionCloses()
