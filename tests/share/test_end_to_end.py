@@ -59,10 +59,11 @@ class EndToEnd(unittest.TestCase):
     def environment(cls, config="config", **extra):
         env = dict(os.environ, QT_QPA_PLATFORM="offscreen",
                    XDG_CONFIG_HOME=os.path.join(cls.work, config), BROWSER="true")
-        # No desktop: the opener then takes $BROWSER, so no real browser ever starts.
+        # No desktop: the opener then takes $BROWSER, so no real browser ever starts; no
+        # session bus, so the token goes to the test's own settings, never a real keyring.
         for key in ("LUMARAIL_SHARE_SERVICE", "LUMARAIL_SHARE_TOKEN", "DISPLAY", "WAYLAND_DISPLAY",
                     "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION",
-                    "GNOME_DESKTOP_SESSION_ID"):
+                    "GNOME_DESKTOP_SESSION_ID", "DBUS_SESSION_BUS_ADDRESS"):
             env.pop(key, None)
         env.update(extra)
         return env
