@@ -402,7 +402,7 @@ class Progress
 {
 public:
     explicit Progress(GalleryExport &run)
-        : m_tty(isatty(fileno(stderr)))
+        : m_tty(isatty(STDERR_FILENO))
     {
         QObject::connect(&run, &GalleryExport::exportStep, [this](const QString &s) {
             m_step = s;
@@ -461,7 +461,7 @@ private:
 // the user, who may trust it for this run. Returns false when the user declined.
 bool confirmOnTerminal(QUrl &url, const QString &folder)
 {
-    if (!isatty(fileno(stdin)) || !isatty(fileno(stderr)))
+    if (!isatty(STDIN_FILENO) || !isatty(STDERR_FILENO))
         return true; // the run fails with the fingerprint in its message
     const FtpCheck check = checkFtpLocation(url, folder);
     if (check.unconfirmedFingerprint.isEmpty())

@@ -106,10 +106,12 @@ void TestOutputLinks::linkAtDestination_data()
 
     QTest::newRow("insert: backup") << "insert"
                                     << "page.html.bak" << false << 0;
+    // A slider folder already on disk makes the new slider take the next free number, so a
+    // link standing there is left alone rather than written through.
     QTest::newRow("insert: style sheet") << "insert"
                                          << "page_files/lumr_engine1/style.css" << false << 0;
     QTest::newRow("insert: engine folder") << "insert"
-                                           << "page_files/lumr_engine1" << true << 1;
+                                           << "page_files/lumr_engine1" << true << 0;
     QTest::newRow("insert: files folder") << "insert"
                                           << "page_files" << true << 1;
     QTest::newRow("insert: the page") << "insert"
@@ -176,7 +178,11 @@ void TestOutputLinks::linkAtDestination()
         QCOMPARE(contents(outside.filePath(QStringLiteral("real.html"))), Page);
         QVERIFY(isLink(page));
     }
-    if (code == 0) {
+    if (code == 0 && link.startsWith(QLatin1String("page_files/lumr_engine1"))) {
+        QVERIFY(isLink(linkPath));
+        QVERIFY(isRegular(site.filePath(QStringLiteral("page_files/lumr_engine2/style.css"))));
+        QVERIFY2(contents(page).contains("lumr_engine2"), contents(page).constData());
+    } else if (code == 0) {
         // The link gave way to a file of the output's own.
         QVERIFY(isRegular(linkPath));
         QVERIFY(contents(linkPath) != Precious);

@@ -267,8 +267,8 @@ void TestInsertCommand::sliderNumbersNeverWrap()
     QVERIFY(QFileInfo::exists(site.path() + "/crlf_files/lumr_engine2/style.css"));
 }
 
-// PAGE_files as a link to elsewhere: nothing is deleted through it, and the user is told
-// what stays.
+// PAGE_files as a link to elsewhere: nothing is written or deleted through it; the run is
+// refused naming the link, and the page stays as it was.
 void TestInsertCommand::linkedFilesFolderIsReported()
 {
     const QString proj = project();
@@ -282,13 +282,16 @@ void TestInsertCommand::linkedFilesFolderIsReported()
     const QString real = elsewhere.path() + QStringLiteral("/real_files");
     QVERIFY(QDir().rename(site.path() + "/crlf_files", real));
     QVERIFY(QFile::link(real, site.path() + "/crlf_files"));
+    const QByteArray before = readAll(path);
+    const QByteArray styleBefore = readAll(real + "/lumr_engine1/style.css");
     r = run({ QStringLiteral("insert"), proj, path, QStringLiteral("--replace") });
-    QVERIFY2(r.code == 0, qPrintable(r.err));
-    QVERIFY(!readAll(path).contains("lumrow1"));
-    QVERIFY(QFileInfo::exists(real + "/lumr_engine1/style.css"));
-    QVERIFY2(r.err.contains(QLatin1String("warning")), qPrintable(r.err));
-    QVERIFY2(r.err.contains(site.path() + "/crlf_files/lumr_engine1"), qPrintable(r.err));
-    QVERIFY2(r.err.contains(site.path() + "/crlf_files/lumr_images1"), qPrintable(r.err));
+    QVERIFY2(r.code == 1, qPrintable(r.err));
+    QVERIFY2(r.err.contains(site.path() + "/crlf_files"), qPrintable(r.err));
+    QVERIFY2(r.err.contains(QLatin1String("symbolic link")), qPrintable(r.err));
+    QCOMPARE(readAll(path), before);
+    QCOMPARE(readAll(real + "/lumr_engine1/style.css"), styleBefore);
+    QVERIFY(QFileInfo::exists(real + "/lumr_images1"));
+    QVERIFY(QFileInfo(site.path() + "/crlf_files").isSymLink());
 }
 
 void TestInsertCommand::unreadablePagesAreRefused_data()
