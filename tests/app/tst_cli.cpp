@@ -1,6 +1,7 @@
 #include "../net/fakeftpserver.h"
 #include "../targets/ftpservers.h"
 #include "core/gallery.h"
+#include "programrun.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -18,30 +19,6 @@
 using namespace Lumarail;
 
 namespace {
-
-struct Result
-{
-    int code = -1;
-    QString out;
-    QString err;
-};
-
-Result runProgram(const QStringList &args, int timeout = 120000)
-{
-    QProcess p;
-    p.start(QStringLiteral(LUMARAIL_PROGRAM), args);
-    Result r;
-    if (!p.waitForFinished(timeout)) {
-        p.kill();
-        p.waitForFinished();
-        r.err = QStringLiteral("timed out");
-        return r;
-    }
-    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
-}
 
 QString picture(const QString &folder, const QString &name, const QSize &size = QSize(800, 600))
 {
@@ -645,27 +622,6 @@ void TestCli::interruptDuringFtpWait()
 
 namespace {
 
-Result runWithEnvironment(const QStringList &args, const QMap<QString, QString> &variables)
-{
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (auto it = variables.cbegin(); it != variables.cend(); ++it)
-        env.insert(it.key(), it.value());
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(LUMARAIL_PROGRAM), args);
-    Result r;
-    if (!p.waitForFinished(120000)) {
-        p.kill();
-        p.waitForFinished();
-        r.err = QStringLiteral("timed out");
-        return r;
-    }
-    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
-}
-
 QString fingerprintOf(const TestCertificate &certificate)
 {
     return QStringLiteral("SHA256:")
@@ -731,7 +687,7 @@ void TestCli::exportByEncryptedFtpMatchesLocal()
         printed
             = QStringLiteral("ftps://maker@127.0.0.1:%1/www/site/lumarail.html\n").arg(ftps.port());
     }
-    const Result r = runWithEnvironment(args, env);
+    const Result r = runProgram(args, env);
     QVERIFY2(r.code == 0, qPrintable(r.err));
     QCOMPARE(r.out, printed);
     const QStringList diff = differences(

@@ -1,4 +1,5 @@
 #include "../smalldisk.h"
+#include "programrun.h"
 
 #include <QDirIterator>
 #include <QImage>
@@ -9,30 +10,6 @@
 // The program on a disk that runs full: a command that cannot write everything fails with the
 // system's reason and leaves what was there before, byte for byte.
 namespace {
-
-struct Result
-{
-    int code = -1;
-    QString out;
-    QString err;
-};
-
-Result runProgram(const QStringList &args)
-{
-    QProcess p;
-    p.start(QStringLiteral(LUMARAIL_PROGRAM), args);
-    Result r;
-    if (!p.waitForFinished(240000)) {
-        p.kill();
-        p.waitForFinished();
-        r.err = QStringLiteral("timed out");
-        return r;
-    }
-    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
-}
 
 QByteArray contents(const QString &path)
 {

@@ -1,3 +1,5 @@
+#include "programrun.h"
+
 #include <QDirIterator>
 #include <QImage>
 #include <QProcess>
@@ -9,32 +11,9 @@
 // new file, a linked folder below the chosen one is refused; nothing outside changes.
 namespace {
 
-struct Result
-{
-    int code = -1;
-    QString out;
-    QString err;
-};
-
-Result runProgram(const QStringList &args)
-{
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(LUMARAIL_PROGRAM), args);
-    Result r;
-    if (!p.waitForFinished(240000)) {
-        p.kill();
-        p.waitForFinished();
-        r.err = QStringLiteral("timed out");
-        return r;
-    }
-    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
-}
+// The page insertion starts a web engine: no display needed.
+const QMap<QString, QString> Offscreen { { QStringLiteral("QT_QPA_PLATFORM"),
+    QStringLiteral("offscreen") } };
 
 QByteArray contents(const QString &path)
 {
@@ -93,7 +72,7 @@ void TestOutputLinks::initTestCase()
     image.fill(QColor(214, 40, 40));
     QVERIFY(image.save(picture));
     m_project = m_dir.filePath(QStringLiteral("links.lumrp"));
-    const Result r = runProgram({ QStringLiteral("new"), m_project, picture });
+    const Result r = runProgram({ QStringLiteral("new"), m_project, picture }, Offscreen);
     QVERIFY2(r.code == 0, qPrintable(r.err));
 }
 
@@ -167,8 +146,10 @@ void TestOutputLinks::linkAtDestination()
 
     const Result r = command == QLatin1String("insert")
         ? runProgram({ QStringLiteral("insert"), m_project, page, QStringLiteral("--at"),
-            QStringLiteral("#target") })
-        : runProgram({ QStringLiteral("export"), m_project, QStringLiteral("--out"), root });
+                         QStringLiteral("#target") },
+            Offscreen)
+        : runProgram(
+            { QStringLiteral("export"), m_project, QStringLiteral("--out"), root }, Offscreen);
     QVERIFY2(r.code == code, qPrintable(QString::number(r.code) + QLatin1Char(' ') + r.err));
 
     // Nothing outside changed, whatever happened.
@@ -205,8 +186,8 @@ void TestOutputLinks::chosenFolderMayBeALink()
     QTemporaryDir real;
     const QString out = site.filePath(QStringLiteral("out"));
     QVERIFY(QFile::link(real.path(), out));
-    const Result r
-        = runProgram({ QStringLiteral("export"), m_project, QStringLiteral("--out"), out });
+    const Result r = runProgram(
+        { QStringLiteral("export"), m_project, QStringLiteral("--out"), out }, Offscreen);
     QVERIFY2(r.code == 0, qPrintable(r.err));
     QVERIFY(isRegular(real.filePath(QStringLiteral("lumarail.html"))));
     QVERIFY(isRegular(real.filePath(QStringLiteral("lumarail_files/lumr_engine1/style.css"))));
