@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Prints a digest of every file that `lumarail` writes for the demo project and for one project
 # of each publishing method that runs without a network service (folder, WordPress, Joomla,
-# insertion into a page, FTP to a local server). Run it with two builds and compare the output
+# insertion into a page, FTP to a local server), and of every skin with its default colour and
+# font. Run it with two builds and compare the output
 # with diff: engine changes that should not change the output must leave it byte-identical.
 # Archives are listed member by member, so that their file times do not hide a difference.
 # Usage: scripts/export-digest.sh LUMARAIL_BINARY [WORK_FOLDER]
@@ -40,6 +41,15 @@ echo "## demo"; digest demo
 for type in file wordpress joomla; do
     "$lumarail" export kinds.lumrp --type "$type" --out "$type" >/dev/null
     echo "## $type"; digest "$type"
+done
+
+# Every skin, with the default effect and another effect, so that a skin's own settings and its
+# style sheet are covered.
+"$lumarail" list skins | cut -f1 | while read -r skin; do
+    "$lumarail" new "skin-$skin.lumrp" "$photos/Aqua.jpg" "$photos/Dune.jpg" \
+        --skin "$skin" --size 480x270 --set GalleryName="Skin $skin" >/dev/null
+    "$lumarail" export "skin-$skin.lumrp" --out "skin-$skin" >/dev/null
+    echo "## skin $skin"; digest "skin-$skin"
 done
 
 mkdir -p page
