@@ -48,7 +48,7 @@ done
 "$lumarail" list skins | cut -f1 | while read -r skin; do
     "$lumarail" new "skin-$skin.lumrp" "$photos/Aqua.jpg" "$photos/Dune.jpg" \
         --skin "$skin" --size 480x270 --set GalleryName="Skin $skin" >/dev/null
-    "$lumarail" export "skin-$skin.lumrp" --out "skin-$skin" >/dev/null
+    "$lumarail" export "skin-$skin.lumrp" --out "skin-$skin" >/dev/null 2>&1
     echo "## skin $skin"; digest "skin-$skin"
 done
 
