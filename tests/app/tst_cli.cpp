@@ -1,7 +1,7 @@
-#include "../net/fakeftpserver.h"
-#include "../targets/ftpservers.h"
 #include "core/gallery.h"
-#include "programrun.h"
+#include "support/fakeftpserver.h"
+#include "support/ftpservers.h"
+#include "support/programrun.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -1,6 +1,6 @@
-#include "../net/fakeftpserver.h"
 #include "core/appinfo.h"
 #include "core/gallery.h"
+#include "support/fakeftpserver.h"
 #include "targets/ftplocation.h"
 
 #include <QEventLoop>

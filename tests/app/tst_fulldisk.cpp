@@ -1,5 +1,5 @@
-#include "../smalldisk.h"
-#include "programrun.h"
+#include "support/programrun.h"
+#include "support/smalldisk.h"
 
 #include <QDirIterator>
 #include <QImage>

@@ -1,4 +1,4 @@
-#include "pagefixture.h"
+#include "support/pagefixture.h"
 
 #include <QElapsedTimer>
 #include <QImage>

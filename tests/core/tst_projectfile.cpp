@@ -1,6 +1,6 @@
-#include "../filesizelimit.h"
 #include "core/gallery.h"
 #include "core/localimage.h"
+#include "support/filesizelimit.h"
 
 #include <QColor>
 #include <QDir>

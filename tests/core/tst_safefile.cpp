@@ -1,5 +1,5 @@
-#include "../smalldisk.h"
 #include "core/safefile.h"
+#include "support/smalldisk.h"
 
 #include <QtTest>
 

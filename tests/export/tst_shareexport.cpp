@@ -1,9 +1,9 @@
-#include "../net/fakeshareservice.h"
 #include "core/gallery.h"
 #include "core/imageimport.h"
 #include "core/imagelistmodel.h"
 #include "export/galleryexport.h"
 #include "net/facebook.h"
+#include "support/fakeshareservice.h"
 #include "targets/facebookfilemanager.h"
 #include "targets/standardtargets.h"
 

@@ -1,6 +1,6 @@
 #include "htmleditor/htmlinserter.h"
 #include "htmleditor/pageeditor.h"
-#include "pagefixture.h"
+#include "support/pagefixture.h"
 
 #include <QAction>
 #include <QApplication>

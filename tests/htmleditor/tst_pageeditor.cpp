@@ -1,7 +1,7 @@
 #include "htmleditor/disaccessnetworkmanager.h"
 #include "htmleditor/pageeditor.h"
 #include "htmleditor/pagesource.h"
-#include "pagefixture.h"
+#include "support/pagefixture.h"
 
 #include <QSignalSpy>
 #include <QTcpServer>

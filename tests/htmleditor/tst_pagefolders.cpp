@@ -1,7 +1,7 @@
 #include "htmleditor/pageeditor.h"
 #include "htmleditor/pageinsertion.h"
 #include "htmleditor/pagesource.h"
-#include "pagefixture.h"
+#include "support/pagefixture.h"
 
 #include <QElapsedTimer>
 #include <QTextCodec>

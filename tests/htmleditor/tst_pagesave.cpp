@@ -1,6 +1,6 @@
-#include "../smalldisk.h"
 #include "htmleditor/pageeditor.h"
-#include "pagefixture.h"
+#include "support/pagefixture.h"
+#include "support/smalldisk.h"
 
 #include <QtTest>
 

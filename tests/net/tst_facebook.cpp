@@ -1,5 +1,5 @@
-#include "fakeshareservice.h"
 #include "net/facebook.h"
+#include "support/fakeshareservice.h"
 
 #include <QElapsedTimer>
 #include <QJsonDocument>

@@ -1,5 +1,5 @@
-#include "fakeftpserver.h"
 #include "net/qftp.h"
+#include "support/fakeftpserver.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>

@@ -1,4 +1,4 @@
-#include "fakeshareservice.h"
+#include "support/fakeshareservice.h"
 
 #include <QDir>
 #include <QElapsedTimer>

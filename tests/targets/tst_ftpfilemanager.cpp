@@ -1,7 +1,7 @@
-#include "../net/fakeftpserver.h"
-#include "ftpservers.h"
 #include "ftptree.h"
 #include "net/fingerprint.h"
+#include "support/fakeftpserver.h"
+#include "support/ftpservers.h"
 #include "targets/ftpfilemanager.h"
 #include "targets/ftptarget.h"
 

@@ -1,6 +1,6 @@
-#include "ftpservers.h"
 #include "ftptree.h"
 #include "net/fingerprint.h"
+#include "support/ftpservers.h"
 #include "targets/ftptarget.h"
 #include "targets/sftpfilemanager.h"
 

@@ -1,7 +1,7 @@
-#include "../net/fakeftpserver.h"
-#include "../targets/ftpservers.h"
 #include "core/appinfo.h"
 #include "net/fingerprint.h"
+#include "support/fakeftpserver.h"
+#include "support/ftpservers.h"
 #include "ui/ftpmanager.h"
 
 #include <QApplication>

@@ -1,5 +1,5 @@
-#include "../smalldisk.h"
 #include "core/gallery.h"
+#include "support/smalldisk.h"
 #include "ui/controllers/recovery.h"
 #include "ui/projectcontext.h"
 
