@@ -13,7 +13,7 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 seconds="${1:-300}"
 build="${2:-}"
-targets=(fuzz_json fuzz_project fuzz_export fuzz_tagscanner)
+targets=(fuzz_json fuzz_project fuzz_export fuzz_tagscanner fuzz_spliceplanner)
 
 if [[ -z "$build" ]]; then
     build="$root/build-fuzz"

@@ -57,6 +57,13 @@ QString ComponentKind::suffixFromClass(const QString &classAttribute) const
     return QString();
 }
 
+QString ComponentKind::suffixOf(const QWebElement &element) const
+{
+    if (!idPrefix.isEmpty())
+        return element.attribute(QStringLiteral("id")).mid(idPrefix.size());
+    return suffixFromClass(element.attribute(QStringLiteral("class")));
+}
+
 bool ComponentKind::fits(const QWebElement &element) const
 {
     if (element.tagName().compare(tag, Qt::CaseInsensitive) != 0)

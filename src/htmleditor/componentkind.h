@@ -38,6 +38,8 @@ struct ComponentKind
     // The digits the class pattern captures from one of the classes, or a null string when no
     // class fits. Each class is tried on its own, so further classes do not hide the number.
     QString suffixFromClass(const QString &classAttribute) const;
+    // A component's number as written in its id or class.
+    QString suffixOf(const QWebElement &element) const;
     bool containsElement(const QWebElement &element) const;
     // Markup standing in for a component in the view (no line feeds between the parts).
     QString makePlaceholder(int number, int mark) const;

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "htmleditor/componentkind.h"
+#include "htmleditor/pagefiles.h"
 #include "htmleditor/pagesource.h"
-#include "htmleditor/tagscanner.h"
+#include "htmleditor/pagetree.h"
+#include "htmleditor/spliceplanner.h"
 
 #include <QColor>
 #include <QObject>
@@ -26,25 +28,12 @@ class PageEditor final : public QObject
     Q_OBJECT
 
 public:
-    enum Placement { Before, After, Start, End };
-
-    // One element of the page's body, found again in the document by its mark (attribute
-    // "qqqid"). Offsets are characters of the page's text, -1 when not known.
-    struct Node
-    {
-        int mark = -1;
-        QString tag; // upper case
-        int kind = -1; // row of the kind table for a component
-        int parent = -1; // mark of the parent, -1 for the body
-        QVector<int> children;
-        int start = -1; // opening tag (a component: with its comment before it)
-        int startEnd = -1; // just after the opening tag
-        int closeStart = -1; // the tag after the content (normally the closing tag)
-        int end = -1; // just after the element (a component: with what belongs to it)
-        QString suffix; // a component's number as written in the page
-        QString filesBase; // a component's: what its folder is named after ("$PAGE$")
-        bool removed = false;
-    };
+    using Placement = PageTree::Placement;
+    static constexpr Placement Before = PageTree::Before;
+    static constexpr Placement After = PageTree::After;
+    static constexpr Placement Start = PageTree::Start;
+    static constexpr Placement End = PageTree::End;
+    using Node = PageTree::Node;
 
     explicit PageEditor(QObject *parent = nullptr);
     ~PageEditor() override;
@@ -71,7 +60,7 @@ public:
     QString legacyBaseName() const;
 
     const Node *node(int mark) const;
-    int bodyMark() const { return m_nodes.isEmpty() ? -1 : 0; }
+    int bodyMark() const { return m_tree.size() == 0 ? -1 : 0; }
     // Marks of the components in document order.
     QList<int> components() const;
     // The element under a point of the view, climbing to the nearest marked ancestor.
@@ -101,7 +90,7 @@ public:
     bool hasInserted() const { return m_inserted >= 0; }
     int insertedMark() const { return m_inserted; }
     // Slider numbers above this, read from a page, are taken for no number at all.
-    static constexpr int MaxSliderNumber = 99999;
+    static constexpr int MaxSliderNumber = PageFiles::MaxSliderNumber;
     // The number the new slider gets: the lowest one that no slider or reference in the page
     // uses and that names no folder of the page's files folder; fixed once asked for.
     int newNumber() const;
@@ -135,20 +124,12 @@ private:
     bool addDomNode(const QWebElement &element, int parent, int &offset);
     int scanComponent(const QWebElement &element) const;
     void absorbAfterComponents(int mark);
-    void pullComments(Node &node) const;
-    void prune(int mark);
     void deselect();
     void highlight(QWebElement element);
-    void headBlockEdits(
-        const QString &text, const Node &deleted, QList<PageSource::Edit> &edits) const;
-    void libraryScriptEdits(const QString &text, const QList<PageSource::Edit> &removals,
-        QList<PageSource::Edit> &edits) const;
-    QStringList filePaths(
-        const ComponentKind &kind, const QString &base, const QString &suffix) const;
+    // A node as the splice planner takes it.
+    SplicePlanner::Component spliced(const Node &node) const;
     QString componentFilesBase(const Node &node) const;
     int lowestUnusedNumber() const;
-    QString otherPageUsing(const QStringList &paths) const;
-    void removeComponentFiles(const Node &node);
 
     QWebPage *m_page = nullptr;
     DisAccessNetworkManager *m_network = nullptr;
@@ -156,10 +137,9 @@ private:
     int m_kind = 0;
     QString m_path;
     PageSource m_source;
-    TagScanner m_scanner { QString() };
     QString m_errorString;
     bool m_loaded = false;
-    QVector<Node> m_nodes; // by mark
+    PageTree m_tree;
     int m_inserted = -1;
     QList<Deleted> m_deleted;
     int m_selected = -1;
