@@ -24,6 +24,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSet>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSlider>
@@ -971,14 +972,50 @@ void TestPropDlg::renderPages()
     dialog->open(&m_gallery, PropDlg::Publish);
     QTest::qWait(50);
     const QString folder = QStringLiteral(LUMARAIL_BUILD_DIR);
+    QVector<QImage> images;
     for (int page = 0; page < 3; ++page) {
         dialog->stackedWidget->setCurrentIndex(page);
         QCoreApplication::processEvents();
-        const QImage image = dialog->grab().toImage();
+        const QImage image = dialog->grab().toImage().convertToFormat(QImage::Format_RGB32);
         const QString path = folder + QStringLiteral("/propdlg-page%1.png").arg(page);
         QVERIFY(image.save(path));
         QVERIFY(image.width() >= 600 && image.height() >= 450);
+        QCOMPARE(image.devicePixelRatio(), 1.0);
+
+        // The page shown is the one asked for, drawn where it stands in the dialog.
+        QWidget *shown = dialog->stackedWidget->currentWidget();
+        QCOMPARE(shown, dialog->stackedWidget->widget(page));
+        QVERIFY(shown->isVisible());
+        const QRect area(shown->mapTo(dialog.get(), QPoint()), shown->size());
+        QVERIFY(image.rect().contains(area));
+        QCOMPARE(image.copy(area), shown->grab().toImage().convertToFormat(QImage::Format_RGB32));
+        // Its labels were written: the box of each shows the text's colour on the background.
+        int written = 0;
+        const auto labels = shown->findChildren<QLabel *>();
+        for (const QLabel *label : labels) {
+            if (!label->isVisible() || label->text().trimmed().isEmpty() || label->size().isEmpty())
+                continue;
+            const QRect box(label->mapTo(dialog.get(), QPoint()), label->size());
+            const QImage part = image.copy(box);
+            QSet<QRgb> colours;
+            for (int y = 0; y < part.height(); ++y) {
+                for (int x = 0; x < part.width(); ++x)
+                    colours.insert(part.pixel(x, y));
+            }
+            QVERIFY2(colours.size() > 1,
+                qPrintable(QStringLiteral("page %1: label \"%2\" drawn blank")
+                               .arg(page)
+                               .arg(label->text())));
+            ++written;
+        }
+        QVERIFY2(
+            written >= 3, qPrintable(QStringLiteral("page %1: %2 labels").arg(page).arg(written)));
+        images.append(image);
     }
+    // Three pages, three pictures.
+    QVERIFY(images.at(0) != images.at(1));
+    QVERIFY(images.at(1) != images.at(2));
+    QVERIFY(images.at(0) != images.at(2));
 }
 
 QTEST_MAIN(TestPropDlg)
