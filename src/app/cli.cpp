@@ -527,9 +527,10 @@ int readServer(const Options &o, ExportRequest &r)
 {
     if (has(o, "ftps-fingerprint") && !has(o, "ftp"))
         return usageError(QStringLiteral("--ftps-fingerprint goes with --ftp"));
-    r.ftpPassword = qEnvironmentVariable("LUMARAIL_FTP_PASSWORD");
-    if (r.ftpPassword.isEmpty())
-        r.ftpPassword = QString();
+    // LUMARAIL_FTP_PASSWORD before the address's own; null when neither gives one.
+    const QString environment = qEnvironmentVariable("LUMARAIL_FTP_PASSWORD");
+    if (r.ftp && !environment.isEmpty())
+        r.ftpPassword = environment;
     if (!has(o, "ftp"))
         return Ok;
     if (!r.ftp)
