@@ -1,17 +1,19 @@
 #include "app/cli.h"
 
+#include "app/exitcodes.h"
 #include "app/insertcommand.h"
+#include "app/interruptguard.h"
+#include "app/serverconfirmation.h"
 #include "app/sharecli.h"
 #include "core/appinfo.h"
 #include "core/catalogue.h"
 #include "core/gallery.h"
 #include "core/imageimport.h"
+#include "core/publishdestination.h"
 #include "core/publishtype.h"
 #include "core/settingtext.h"
 #include "export/galleryexport.h"
-#include "net/fingerprint.h"
 #include "targets/ftplocation.h"
-#include "targets/ftptarget.h"
 #include "targets/secretstore.h"
 #include "targets/standardtargets.h"
 
@@ -23,34 +25,20 @@
 #include <QRegularExpression>
 #include <QTextStream>
 #include <QUrl>
-#include <QUrlQuery>
 
 #include <algorithm>
-#include <csignal>
 #include <cstdio>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <unistd.h>
 
 namespace Lumarail {
 namespace Cli {
 
+using namespace ExitCode;
+
 namespace {
-
-// Exit statuses.
-constexpr int Ok = 0;
-constexpr int Failed = 1;
-constexpr int Usage = 2;
-constexpr int Interrupted = 130;
-
-GalleryExport *g_running = nullptr;
-
-void onInterrupt(int)
-{
-    // Only sets the run's atomic cancel flag: safe inside a signal handler.
-    if (g_running)
-        g_running->cancel();
-}
 
 QTextStream &err()
 {
@@ -457,29 +445,228 @@ private:
     QString m_item;
 };
 
-// On a terminal, a server whose certificate or host key nobody has confirmed yet is shown to
-// the user, who may trust it for this run. Returns false when the user declined.
-bool confirmOnTerminal(QUrl &url, const QString &folder)
+// One "lumarail export": the project, where it goes and what the run needs beside it.
+struct ExportRequest
 {
-    if (!isatty(STDIN_FILENO) || !isatty(STDERR_FILENO))
-        return true; // the run fails with the fingerprint in its message
-    const FtpCheck check = checkFtpLocation(url, folder);
-    if (check.unconfirmedFingerprint.isEmpty())
-        return true;
-    err() << "lumarail: " << check.error << "\n"
-          << "Fingerprint: " << check.unconfirmedFingerprint << "\n"
-          << "Trust this server for this export? Compare the fingerprint with the one its "
-             "owner gave you. [y/N] ";
-    err().flush();
-    char answer[16] = {};
-    if (!fgets(answer, sizeof answer, stdin) || (answer[0] != 'y' && answer[0] != 'Y'))
-        return false;
-    QUrlQuery query(url);
-    query.removeAllQueryItems(QStringLiteral("fingerprint"));
-    query.addQueryItem(QStringLiteral("fingerprint"),
-        QString::fromLatin1(QUrl::toPercentEncoding(check.unconfirmedFingerprint)));
-    url.setQuery(query);
-    return true;
+    QString projectPath;
+    Gallery gallery;
+    QString type;
+    bool ftp = false;
+    bool shared = false;
+    FtpAddress server;
+    bool serverGiven = false;
+    QString ftpPassword;
+    std::optional<ShareRun> share;
+};
+
+// The last of an option given more than once; empty when it was not given.
+QString lastValue(const Options &o, const char *name)
+{
+    const QStringList values = o.values.value(QString::fromLatin1(name));
+    return values.isEmpty() ? QString() : values.last();
+}
+
+bool has(const Options &o, const char *name)
+{
+    return o.values.contains(QString::fromLatin1(name));
+}
+
+// The project file; its load warnings are shown, its errors end the command.
+int openProject(const Options &o, ExportRequest &r)
+{
+    if (o.positional.size() != 1)
+        return usageError(QStringLiteral("export needs exactly one project file"));
+    r.projectPath = o.positional.first();
+    if (!QFileInfo(r.projectPath).isFile())
+        return usageError(QStringLiteral("no such project file: %1").arg(r.projectPath));
+    if (!r.gallery.load(r.projectPath))
+        return usageError(
+            QStringLiteral("cannot read the project: %1")
+                .arg(r.gallery.errorString().replace(QLatin1Char('\n'), QLatin1Char(' '))));
+    if (!r.gallery.loadMessage().isEmpty())
+        return usageError(
+            QStringLiteral("the project file is damaged: %1").arg(r.gallery.loadMessage()));
+    for (const QString &warning : r.gallery.loadWarnings())
+        err() << "lumarail: warning: " << warning << "\n";
+    return Ok;
+}
+
+// The publishing method: --type, else the project's, else a folder.
+int chooseType(const Options &o, ExportRequest &r)
+{
+    static const QStringList types = { QStringLiteral("file"), QStringLiteral("wordpress"),
+        QStringLiteral("joomla"), QStringLiteral("ftp"), QStringLiteral("facebook") };
+    r.type = has(o, "type") ? lastValue(o, "type")
+                            : r.gallery.getProperty(QStringLiteral("PublishType")).toString();
+    if (has(o, "type") && !types.contains(r.type))
+        return usageError(
+            QStringLiteral("unknown type: %1 (file, wordpress, joomla, ftp or facebook)")
+                .arg(r.type));
+    if (r.type.isEmpty())
+        r.type = QStringLiteral("file");
+    // An export never writes into the user's own page; only the insertion splices into it.
+    if (r.type == QLatin1String("page"))
+        return usageError(QStringLiteral(
+            "this project publishes into an existing page: use lumarail insert PROJECT PAGE "
+            "--at SELECTOR (or --replace), or export it with --type file"));
+    r.ftp = r.type == QLatin1String("ftp");
+    r.shared = r.type == QLatin1String("facebook");
+    if (has(o, "service") && !r.shared)
+        return usageError(QStringLiteral("--service goes with --type facebook"));
+    if (r.shared) {
+        r.share.emplace(lastValue(o, "service"), err());
+        if (!r.share->configurationError().isEmpty())
+            return usageError(r.share->configurationError());
+    }
+    return Ok;
+}
+
+// --ftp and --ftps-fingerprint: the server for this run. The password goes to the run only,
+// never into the project.
+int readServer(const Options &o, ExportRequest &r)
+{
+    if (has(o, "ftps-fingerprint") && !has(o, "ftp"))
+        return usageError(QStringLiteral("--ftps-fingerprint goes with --ftp"));
+    // LUMARAIL_FTP_PASSWORD before the address's own; null when neither gives one.
+    const QString environment = qEnvironmentVariable("LUMARAIL_FTP_PASSWORD");
+    if (r.ftp && !environment.isEmpty())
+        r.ftpPassword = environment;
+    if (!has(o, "ftp"))
+        return Ok;
+    if (!r.ftp)
+        return usageError(QStringLiteral("--ftp goes with --type ftp"));
+    QString given;
+    if (!parseFtpAddress(lastValue(o, "ftp"), &r.server, &given))
+        return usageError(
+            QStringLiteral("--ftp needs ftp://, ftps:// or sftp://USER:PASSWORD@HOST:PORT/FOLDER"));
+    if (r.ftpPassword.isNull())
+        r.ftpPassword = given;
+    r.serverGiven = true;
+    if (has(o, "ftps-fingerprint")) {
+        r.server.fingerprint = confirmedFingerprint(lastValue(o, "ftps-fingerprint"));
+        if (r.server.fingerprint.isEmpty())
+            return usageError(QStringLiteral(
+                "--ftps-fingerprint needs SHA256:BASE64 or 64 hexadecimal digits: %1")
+                                  .arg(lastValue(o, "ftps-fingerprint")));
+        if (r.server.method == FtpMethod::Plain)
+            return usageError(QStringLiteral("--ftps-fingerprint goes with ftps:// or sftp://"));
+    }
+    return Ok;
+}
+
+// The project's publishing settings for this run: method, folder and page name.
+int applyDestination(const Options &o, ExportRequest &r)
+{
+    if (r.serverGiven)
+        r.gallery.setProperty(QStringLiteral("FtpServer"), r.server.serverUrl());
+    else if (r.ftp)
+        r.server
+            = FtpAddress::fromServerUrl(r.gallery.getProperty(QStringLiteral("FtpServer")).toUrl());
+    if (r.ftp && r.server.host.isEmpty())
+        return usageError(
+            QStringLiteral("an FTP export needs --ftp ftp://USER:PASSWORD@HOST:PORT/FOLDER"));
+    PublishChoice choice;
+    choice.type = r.type;
+    choice.index = r.gallery.getProperty(QStringLiteral("PublishIndex")).toString();
+    choice.location = r.gallery.getProperty(QStringLiteral("PublishPath")).toString();
+    if (r.serverGiven)
+        choice.location = r.server.folder;
+    else if (has(o, "out") && !r.ftp && !r.shared)
+        choice.location = QFileInfo(lastValue(o, "out")).absoluteFilePath();
+    const SettingsMap to = publishDestination(choice, r.gallery.settings()).settings();
+    for (auto it = to.cbegin(); it != to.cend(); ++it)
+        r.gallery.setProperty(it.key(), it.value());
+    if (!r.ftp && !r.shared
+        && r.gallery.getProperty(QStringLiteral("PublishPath")).toString().isEmpty())
+        return usageError(
+            QStringLiteral("the project names no output folder; give one, for example: "
+                           "lumarail export %1 --out %2")
+                .arg(shellQuote(r.projectPath),
+                    shellQuote(
+                        QFileInfo(r.projectPath).completeBaseName() + QStringLiteral("-site"))));
+    return Ok;
+}
+
+// What the run reads from the package: the skin, the effect and at least one picture.
+int checkContent(const Gallery &gallery)
+{
+    const QString skin = gallery.getProperty(QStringLiteral("ImageTemplate")).toString();
+    if (!skinExists(skin))
+        return unknownSkin(skin);
+    const QString effect = gallery.getProperty(QStringLiteral("ImageEffect")).toString();
+    if (!effectExists(effect))
+        return unknownEffect(effect);
+    if (gallery.images().count() == 0)
+        return usageError(QStringLiteral("the project has no pictures"));
+    return Ok;
+}
+
+// Before contacting the server: its fingerprint confirmed on a terminal, and the password
+// kept for the account when none was given (or the one a project of an older version carries).
+int prepareServer(const Options &o, ExportRequest &r)
+{
+    if (!r.ftp)
+        return Ok;
+    if (r.serverGiven && r.server.method != FtpMethod::Plain && !has(o, "ftps-fingerprint")) {
+        if (!confirmServerOnTerminal(&r.server, r.ftpPassword, err())) {
+            err() << "lumarail: the server was not trusted; nothing was published\n";
+            return Failed;
+        }
+        r.gallery.setProperty(QStringLiteral("FtpServer"), r.server.serverUrl());
+    }
+    const QUrl stored = r.gallery.getProperty(QStringLiteral("FtpServer")).toUrl();
+    if (r.ftpPassword.isNull() && !r.server.user.isEmpty()) {
+        QString error;
+        if (!storedFtpPassword(stored, &r.ftpPassword, &error))
+            err() << "lumarail: warning: " << error << "\n";
+    }
+    return Ok;
+}
+
+int runExport(ExportRequest &r)
+{
+    GalleryExport run(StandardTargets::instance());
+    run.setFtpPassword(r.ftpPassword);
+    if (r.shared) {
+        if (const int status = r.share->createSlider(r.gallery))
+            return status;
+        run.publishFacebook(nullptr, r.share->token(), r.share->sliderId());
+    }
+    bool ok;
+    {
+        const InterruptGuard guard(&run);
+        Progress progress(run);
+        ok = run.exportNow(&r.gallery);
+    }
+    // The project's checks ran on opening; these are the run's own (the same, for a file
+    // changed in between) and are only new if opening did not report them.
+    for (const QString &warning : run.warnings()) {
+        if (!r.gallery.loadWarnings().contains(warning))
+            err() << "lumarail: warning: " << warning << "\n";
+    }
+    // A cancel ends a wait for a server with a failure of that step; it is still a cancel.
+    if (run.isCancelled()) {
+        err() << "lumarail: export cancelled\n";
+        return Interrupted;
+    }
+    if (!ok) {
+        err() << "lumarail: " << run.errorString() << "\n";
+        return Failed;
+    }
+    if (r.shared)
+        return r.share->share(out());
+    // Where the page went: on the server, or the page or package on the disk.
+    if (r.ftp)
+        out() << r.server
+                     .displayUrl(QDir::cleanPath(QLatin1Char('/')
+                         + r.gallery.getProperty(QStringLiteral("PublishPath")).toString()
+                         + QLatin1Char('/')
+                         + r.gallery.getProperty(QStringLiteral("PublishIndex")).toString()))
+                     .toString()
+              << "\n";
+    else
+        out() << QDir::cleanPath(run.mainFile()) << "\n";
+    return Ok;
 }
 
 int commandExport(const QStringList &args)
@@ -493,191 +680,16 @@ int commandExport(const QStringList &args)
     }
     if (!o.error.isEmpty())
         return usageError(o.error);
-    if (o.positional.size() != 1)
-        return usageError(QStringLiteral("export needs exactly one project file"));
-    const QString projectPath = o.positional.first();
-    if (!QFileInfo(projectPath).isFile())
-        return usageError(QStringLiteral("no such project file: %1").arg(projectPath));
-
-    Gallery gallery;
-    if (!gallery.load(projectPath))
-        return usageError(
-            QStringLiteral("cannot read the project: %1")
-                .arg(gallery.errorString().replace(QLatin1Char('\n'), QLatin1Char(' '))));
-    if (!gallery.loadMessage().isEmpty())
-        return usageError(
-            QStringLiteral("the project file is damaged: %1").arg(gallery.loadMessage()));
-    for (const QString &warning : gallery.loadWarnings())
-        err() << "lumarail: warning: " << warning << "\n";
-
-    if (o.values.contains(QStringLiteral("type"))) {
-        const QString type = o.values.value(QStringLiteral("type")).last();
-        static const QStringList types = { QStringLiteral("file"), QStringLiteral("wordpress"),
-            QStringLiteral("joomla"), QStringLiteral("ftp"), QStringLiteral("facebook") };
-        if (!types.contains(type))
-            return usageError(
-                QStringLiteral("unknown type: %1 (file, wordpress, joomla, ftp or facebook)")
-                    .arg(type));
-        gallery.setProperty(QStringLiteral("PublishType"), type);
-    }
-    if (gallery.getProperty(QStringLiteral("PublishType")).toString().isEmpty())
-        gallery.setProperty(QStringLiteral("PublishType"), QStringLiteral("file"));
-    const QString publishType = gallery.getProperty(QStringLiteral("PublishType")).toString();
-    // An export never writes into the user's own page; only the insertion splices into it.
-    if (publishType == QLatin1String("page"))
-        return usageError(QStringLiteral(
-            "this project publishes into an existing page: use lumarail insert PROJECT PAGE "
-            "--at SELECTOR (or --replace), or export it with --type file"));
-    // A module's page is its folder's index.html, which the module manifest lists; the
-    // properties dialog sets the same name for this type.
-    gallery.setProperty(QStringLiteral("PublishIndex"),
-        PublishType::pageNameFor(
-            publishType, gallery.getProperty(QStringLiteral("PublishIndex")).toString()));
-    const bool ftp
-        = gallery.getProperty(QStringLiteral("PublishType")).toString() == QLatin1String("ftp");
-    const bool shared = gallery.getProperty(QStringLiteral("PublishType")).toString()
-        == QLatin1String("facebook");
-    if (o.values.contains(QStringLiteral("service")) && !shared)
-        return usageError(QStringLiteral("--service goes with --type facebook"));
-    ShareRun share(o.values.value(QStringLiteral("service")).value(0), err());
-    if (shared && !share.configurationError().isEmpty())
-        return usageError(share.configurationError());
-    const QString envPassword = qEnvironmentVariable("LUMARAIL_FTP_PASSWORD");
-    QString ftpPassword;
-    if (o.values.contains(QStringLiteral("ftp"))) {
-        if (!ftp)
-            return usageError(QStringLiteral("--ftp goes with --type ftp"));
-        QUrl url(o.values.value(QStringLiteral("ftp")).last(), QUrl::StrictMode);
-        static const QStringList schemes
-            = { QStringLiteral("ftp"), QStringLiteral("ftps"), QStringLiteral("sftp") };
-        if (!url.isValid() || !schemes.contains(url.scheme()) || url.host().isEmpty()
-            || url.hasQuery() || url.hasFragment())
-            return usageError(QStringLiteral(
-                "--ftp needs ftp://, ftps:// or sftp://USER:PASSWORD@HOST:PORT/FOLDER"));
-        const FtpMethod method = ftpMethodOf(url);
-        if (o.values.contains(QStringLiteral("ftps-fingerprint"))) {
-            const QString given = o.values.value(QStringLiteral("ftps-fingerprint")).last();
-            const QByteArray digest = parseFingerprint(given);
-            if (digest.isEmpty())
-                return usageError(QStringLiteral(
-                    "--ftps-fingerprint needs SHA256:BASE64 or 64 hexadecimal digits: %1")
-                                      .arg(given));
-            if (method == FtpMethod::Plain)
-                return usageError(
-                    QStringLiteral("--ftps-fingerprint goes with ftps:// or sftp://"));
-            QUrlQuery query;
-            query.addQueryItem(QStringLiteral("fingerprint"),
-                QString::fromLatin1(QUrl::toPercentEncoding(formatFingerprint(digest))));
-            url.setQuery(query);
-        }
-        const QString password
-            = envPassword.isEmpty() ? url.password(QUrl::FullyDecoded) : envPassword;
-        const QString folder = url.path(QUrl::FullyDecoded);
-        url.setPath(QString());
-        if (method != FtpMethod::Plain && !o.values.contains(QStringLiteral("ftps-fingerprint"))) {
-            QUrl plain = url;
-            plain.setPassword(password, QUrl::DecodedMode);
-            if (!confirmOnTerminal(plain, folder)) {
-                err() << "lumarail: the server was not trusted; nothing was published\n";
-                return Failed;
-            }
-            url.setQuery(plain.query(QUrl::FullyEncoded), QUrl::StrictMode);
-        }
-        // The password goes to the run only, never into the project.
-        url.setPassword(QString());
-        gallery.setProperty(QStringLiteral("FtpServer"), url);
-        gallery.setProperty(
-            QStringLiteral("PublishPath"), folder.isEmpty() ? QStringLiteral("/") : folder);
-        ftpPassword = password.isEmpty() ? QString() : password;
-    } else if (ftp && !envPassword.isEmpty()) {
-        ftpPassword = envPassword;
-    }
-    if (o.values.contains(QStringLiteral("ftps-fingerprint"))
-        && !o.values.contains(QStringLiteral("ftp")))
-        return usageError(QStringLiteral("--ftps-fingerprint goes with --ftp"));
-    if (ftp && gallery.getProperty(QStringLiteral("FtpServer")).toUrl().host().isEmpty())
-        return usageError(
-            QStringLiteral("an FTP export needs --ftp ftp://USER:PASSWORD@HOST:PORT/FOLDER"));
-    // Else the password kept for the account, or the one a project of an older version carries.
-    const QUrl server = gallery.getProperty(QStringLiteral("FtpServer")).toUrl();
-    if (ftp && ftpPassword.isNull() && !server.userName().isEmpty()) {
-        QString error;
-        if (!storedFtpPassword(server, &ftpPassword, &error))
-            err() << "lumarail: warning: " << error << "\n";
-    }
-    if (o.values.contains(QStringLiteral("out")) && !ftp && !shared)
-        gallery.setProperty(QStringLiteral("PublishPath"),
-            QFileInfo(o.values.value(QStringLiteral("out")).last()).absoluteFilePath());
-    if (!ftp && !shared && gallery.getProperty(QStringLiteral("PublishPath")).toString().isEmpty())
-        return usageError(
-            QStringLiteral("the project names no output folder; give one, for example: "
-                           "lumarail export %1 --out %2")
-                .arg(shellQuote(projectPath),
-                    shellQuote(
-                        QFileInfo(projectPath).completeBaseName() + QStringLiteral("-site"))));
-
-    const QString skin = gallery.getProperty(QStringLiteral("ImageTemplate")).toString();
-    if (!skinExists(skin))
-        return unknownSkin(skin);
-    const QString effect = gallery.getProperty(QStringLiteral("ImageEffect")).toString();
-    if (!effectExists(effect))
-        return unknownEffect(effect);
-    if (gallery.images().count() == 0)
-        return usageError(QStringLiteral("the project has no pictures"));
-
-    GalleryExport run(StandardTargets::instance());
-    run.setFtpPassword(ftpPassword);
-    if (shared) {
-        if (const int status = share.createSlider(gallery))
+    ExportRequest r;
+    for (const auto step : { openProject, chooseType, readServer, applyDestination }) {
+        if (const int status = step(o, r))
             return status;
-        run.publishFacebook(nullptr, share.token(), share.sliderId());
     }
-    struct sigaction action = {};
-    action.sa_handler = onInterrupt;
-    sigemptyset(&action.sa_mask);
-    g_running = &run;
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
-    bool ok;
-    {
-        Progress progress(run);
-        ok = run.exportNow(&gallery);
-    }
-    g_running = nullptr;
-    signal(SIGINT, SIG_DFL);
-    signal(SIGTERM, SIG_DFL);
-    // The project's checks ran on opening; these are the run's own (the same, for a file
-    // changed in between) and are only new if opening did not report them.
-    for (const QString &warning : run.warnings()) {
-        if (!gallery.loadWarnings().contains(warning))
-            err() << "lumarail: warning: " << warning << "\n";
-    }
-
-    // A cancel ends a wait for a server with a failure of that step; it is still a cancel.
-    if (run.isCancelled()) {
-        err() << "lumarail: export cancelled\n";
-        return Interrupted;
-    }
-    if (!ok) {
-        err() << "lumarail: " << run.errorString() << "\n";
-        return Failed;
-    }
-    if (shared)
-        return share.share(out());
-    if (ftp) {
-        QUrl where = gallery.getProperty(QStringLiteral("FtpServer")).toUrl();
-        where.setPassword(QString());
-        where.setQuery(QString());
-        if (where.scheme().isEmpty())
-            where.setScheme(QStringLiteral("ftp"));
-        where.setPath(QDir::cleanPath(QLatin1Char('/')
-            + gallery.getProperty(QStringLiteral("PublishPath")).toString() + QLatin1Char('/')
-            + gallery.getProperty(QStringLiteral("PublishIndex")).toString()));
-        out() << where.toString() << "\n";
-        return Ok;
-    }
-    out() << QDir::cleanPath(run.mainFile()) << "\n";
-    return Ok;
+    if (const int status = checkContent(r.gallery))
+        return status;
+    if (const int status = prepareServer(o, r))
+        return status;
+    return runExport(r);
 }
 
 } // namespace

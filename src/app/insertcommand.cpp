@@ -1,5 +1,7 @@
 #include "app/insertcommand.h"
 
+#include "app/exitcodes.h"
+#include "app/interruptguard.h"
 #include "core/gallery.h"
 #include "export/galleryexport.h"
 #include "htmleditor/pageeditor.h"
@@ -10,27 +12,12 @@
 #include <QFileInfo>
 #include <QTextStream>
 
-#include <csignal>
-#include <cstdio>
-
 namespace Lumarail {
 namespace Cli {
 
+using namespace ExitCode;
+
 namespace {
-
-constexpr int Ok = 0;
-constexpr int Failed = 1;
-constexpr int Usage = 2;
-constexpr int Interrupted = 130;
-
-GalleryExport *g_insertRun = nullptr;
-
-void onInterrupt(int)
-{
-    // Only sets the run's atomic cancel flag: safe inside a signal handler.
-    if (g_insertRun)
-        g_insertRun->cancel();
-}
 
 int fail(int code, const QString &message)
 {
@@ -232,16 +219,11 @@ int commandInsert(const QStringList &args)
 
     GalleryExport run(StandardTargets::instance());
     run.setSettingOverrides(settings);
-    struct sigaction action = {};
-    action.sa_handler = onInterrupt;
-    sigemptyset(&action.sa_mask);
-    g_insertRun = &run;
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
-    const bool ok = run.exportNow(&gallery);
-    g_insertRun = nullptr;
-    signal(SIGINT, SIG_DFL);
-    signal(SIGTERM, SIG_DFL);
+    bool ok;
+    {
+        const InterruptGuard guard(&run);
+        ok = run.exportNow(&gallery);
+    }
     if (run.isCancelled() && !run.isFailed()) {
         cleanUp();
         return fail(Interrupted, QStringLiteral("insert cancelled; the page is unchanged"));

@@ -24,10 +24,15 @@ static bool worthRetrying(QFtp::Error error)
 }
 
 FtpFileManager::FtpFileManager(const QUrl &url)
-    : m_url(url)
+    : FtpFileManager(FtpAddress::fromServerUrl(url), url.password(QUrl::FullyDecoded))
+{}
+
+FtpFileManager::FtpFileManager(const FtpAddress &address, const QString &password)
+    : m_address(address)
+    , m_password(password)
 {
-    m_client.setTls(ftpMethodOf(url) == FtpMethod::Tls);
-    m_client.setTrustedFingerprint(parseFingerprint(ftpFingerprintOf(url)));
+    m_client.setTls(address.method == FtpMethod::Tls);
+    m_client.setTrustedFingerprint(parseFingerprint(address.fingerprint));
     connect(&m_client, &QFtp::done, this, &FtpFileManager::done1);
     m_cancelWatch.setInterval(50);
     connect(&m_cancelWatch, &QTimer::timeout, this, &FtpFileManager::checkCancel);
@@ -40,7 +45,7 @@ bool FtpFileManager::mkpath(const QString &path)
     QString folder = path;
     while (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
         folder.chop(1);
-    m_url.setPath(folder, QUrl::DecodedMode);
+    m_fullPath = folder;
     return run(MakePath);
 }
 
@@ -79,7 +84,7 @@ bool FtpFileManager::run(Mode mode)
         return false;
     }
     m_mode = mode;
-    m_step = 0;
+    m_step = Begin;
     m_finished = false;
     m_result = 0;
     done1(false);
@@ -90,7 +95,7 @@ bool FtpFileManager::run(Mode mode)
         m_loop.exec();
         m_cancelWatch.stop();
     }
-    m_step = -1;
+    m_step = Stopped;
     if (m_result == 0) {
         m_lastError = isCancelled() ? tr("Cancelled") : m_client.errorString();
         if (m_firstFailure.isEmpty())
@@ -113,7 +118,7 @@ bool FtpFileManager::finish()
         QEventLoop loop;
         connect(&m_client, &QFtp::done, &loop, &QEventLoop::quit);
         QTimer::singleShot(5000, &loop, &QEventLoop::quit);
-        m_step = -1;
+        m_step = Stopped;
         m_client.close();
         loop.exec();
         m_client.abort();
@@ -149,42 +154,41 @@ void FtpFileManager::cont1()
 
 void FtpFileManager::done1(bool error)
 {
-    if (m_step < 0 || m_finished)
+    if (m_step == Stopped || m_finished)
         return;
-    if (m_step == 0) {
+    if (m_step == Begin) {
         m_attemptsLeft = 3;
         m_reusedSession = false;
-        m_step = 1;
+        m_step = LogIn;
     }
-    if (m_step == 1) {
+    if (m_step == LogIn) {
         if (m_client.state() == QFtp::LoggedIn) {
             m_reusedSession = true;
-            m_step = 2;
+            m_step = LoginAnswered;
         } else {
             m_reusedSession = false;
             if (m_client.state() != QFtp::Connected)
-                m_client.connectToHost(m_url.host(), quint16(m_url.port(21)));
-            const QString user = m_url.userName(QUrl::FullyDecoded);
-            m_client.login(user.isEmpty() ? QStringLiteral("anonymous") : user,
-                m_url.password(QUrl::FullyDecoded));
-            m_step = 2;
+                m_client.connectToHost(m_address.host, quint16(m_address.portOrDefault()));
+            m_client.login(m_address.user.isEmpty() ? QStringLiteral("anonymous") : m_address.user,
+                m_password);
+            m_step = LoginAnswered;
             return;
         }
     }
-    if (m_step == 2) {
+    if (m_step == LoginAnswered) {
         if (error) {
             // A refused login leaves the control connection up; only a failed connection is
             // worth another try.
             if (m_client.state() != QFtp::Connected && worthRetrying(m_client.error())
                 && --m_attemptsLeft > 0) {
                 scheduleCont();
-                m_step = 1;
+                m_step = LogIn;
                 return;
             }
             exitLoop(0);
             return;
         }
-        m_step = 100;
+        m_step = Operate;
     }
     if (error && m_reusedSession && m_client.state() == QFtp::Unconnected
         && (m_client.error() == QFtp::NotConnected || m_client.error() == QFtp::UnknownError)) {
@@ -193,7 +197,7 @@ void FtpFileManager::done1(bool error)
         // every step can be repeated. A time-out of ours is no such case: waiting for it a
         // second time would only double the wait.
         m_reusedSession = false;
-        m_step = 1;
+        m_step = LogIn;
         scheduleCont();
         return;
     }
@@ -212,7 +216,7 @@ void FtpFileManager::done1(bool error)
 void FtpFileManager::doPutFile(bool error)
 {
     switch (m_step) {
-    case 100:
+    case Operate:
         if (error) {
             exitLoop(0);
             return;
@@ -223,9 +227,9 @@ void FtpFileManager::doPutFile(bool error)
             m_device->seek(0);
             m_client.put(m_device, m_workPath, QFtp::Binary);
         }
-        m_step = 200;
+        m_step = OperationAnswered;
         return;
-    case 200:
+    case OperationAnswered:
         exitLoop(error ? 0 : 1);
         return;
     default:
@@ -235,17 +239,17 @@ void FtpFileManager::doPutFile(bool error)
 
 void FtpFileManager::doMkPath(bool error)
 {
-    const QString fullPath = m_url.path(QUrl::FullyDecoded);
+    const QString &fullPath = m_fullPath;
     switch (m_step) {
-    case 100:
+    case Operate:
         if (error) {
             exitLoop(0);
             return;
         }
         m_client.cd(fullPath);
-        m_step = 200;
+        m_step = OperationAnswered;
         return;
-    case 200:
+    case OperationAnswered:
         if (!error) {
             exitLoop(1);
             return;
@@ -258,34 +262,34 @@ void FtpFileManager::doMkPath(bool error)
         // Climb up until a folder exists, then create the missing levels downwards.
         m_workPath = parentPath(fullPath);
         scheduleCont();
-        m_step = m_workPath.isEmpty() ? 320 : 210;
+        m_step = m_workPath.isEmpty() ? StartAtRoot : TryParent;
         return;
-    case 210:
-    case 310:
+    case TryParent:
+    case TryHigherAncestor:
         m_client.cd(m_workPath);
-        m_step = 300;
+        m_step = AncestorAnswered;
         return;
-    case 300:
+    case AncestorAnswered:
         if (error) {
             m_workPath = parentPath(m_workPath);
             scheduleCont();
-            m_step = m_workPath.isEmpty() ? 320 : 310;
+            m_step = m_workPath.isEmpty() ? StartAtRoot : TryHigherAncestor;
             return;
         }
-        m_step = 400;
+        m_step = CreateLevel;
         break;
-    case 320:
+    case StartAtRoot:
         // Queued first, so the change to the root runs before the first MKD.
         m_client.cd(QStringLiteral("/"));
-        m_step = 400;
+        m_step = CreateLevel;
         break;
-    case 400:
+    case CreateLevel:
         break;
     default:
         return;
     }
 
-    // Step 400: one missing level per round, by relative name inside the current folder.
+    // One missing level per round, by relative name inside the current folder.
     if (error) {
         exitLoop(0);
         return;

@@ -2,6 +2,7 @@
 
 #include "core/filemanager.h"
 #include "net/qftp.h"
+#include "targets/ftplocation.h"
 
 #include <QByteArray>
 #include <QEventLoop>
@@ -23,10 +24,11 @@ class FtpFileManager final : public FileManager
     Q_OBJECT
 
 public:
-    // url holds host, port (21 if none), user name (anonymous if empty) and the plain
-    // password; its path is not used. The scheme "ftps" asks for explicit TLS, and the query
-    // item "fingerprint" names the certificate the user confirmed (see FtpLocation). Remote
-    // paths given to the operations are absolute and have no trailing "/".
+    // The address's method says whether to ask for explicit TLS, and its fingerprint names
+    // the certificate the user confirmed; its folder is not used. An empty user logs in as
+    // anonymous. Remote paths given to the operations are absolute and have no trailing "/".
+    FtpFileManager(const FtpAddress &address, const QString &password);
+    // The same for a server URL with the plain password in it (see FtpAddress::fromServerUrl).
     explicit FtpFileManager(const QUrl &url);
     ~FtpFileManager() override;
 
@@ -47,6 +49,21 @@ public:
 
 private:
     enum Mode { MakePath = 0, PutFile = 1 };
+    // Where the step machine stands; the numbers are the ones the design names them by, so
+    // that each operation's own steps start at 100.
+    enum Step {
+        Stopped = -1, // no operation runs: late answers of the client are ignored
+        Begin = 0,
+        LogIn = 1, // logged in already, or connect and log in
+        LoginAnswered = 2,
+        Operate = 100, // the operation's first command
+        OperationAnswered = 200, // the upload, or the change into the whole folder, answered
+        TryParent = 210, // change into the nearest ancestor
+        AncestorAnswered = 300,
+        TryHigherAncestor = 310,
+        StartAtRoot = 320, // no ancestor exists: create the levels from the root
+        CreateLevel = 400, // create and enter the next missing level
+    };
 
     bool run(Mode mode);
     void done1(bool error);
@@ -59,9 +76,12 @@ private:
     void checkCancel();
 
     QFtp m_client;
-    QUrl m_url;
+    FtpAddress m_address;
+    QString m_password;
+    // The folder mkpath() makes.
+    QString m_fullPath;
     QEventLoop m_loop;
-    int m_step = 0;
+    Step m_step = Begin;
     QString m_workPath;
     int m_attemptsLeft = 3;
     QByteArray m_bytes;

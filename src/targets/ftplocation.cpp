@@ -1,5 +1,6 @@
 #include "targets/ftplocation.h"
 
+#include "net/fingerprint.h"
 #include "targets/secretstore.h"
 
 #include <QRandomGenerator>
@@ -290,6 +291,69 @@ FtpMethod ftpMethodOf(const QUrl &url)
 QString ftpFingerprintOf(const QUrl &url)
 {
     return QUrlQuery(url).queryItemValue(QStringLiteral("fingerprint"), QUrl::FullyDecoded);
+}
+
+FtpAddress FtpAddress::fromServerUrl(const QUrl &url)
+{
+    FtpAddress address;
+    address.method = ftpMethodOf(url);
+    address.host = url.host();
+    address.port = url.port();
+    address.user = url.userName(QUrl::FullyDecoded);
+    address.fingerprint = ftpFingerprintOf(url);
+    return address;
+}
+
+QUrl FtpAddress::serverUrl() const
+{
+    QUrl url;
+    url.setScheme(method == FtpMethod::Plain ? QString() : ftpMethodScheme(method));
+    url.setHost(host);
+    url.setPort(port > 0 ? port : -1);
+    url.setUserName(user, QUrl::DecodedMode);
+    if (!fingerprint.isEmpty()) {
+        QUrlQuery query;
+        query.addQueryItem(QStringLiteral("fingerprint"),
+            QString::fromLatin1(QUrl::toPercentEncoding(fingerprint)));
+        url.setQuery(query);
+    }
+    return url;
+}
+
+QUrl FtpAddress::displayUrl(const QString &path) const
+{
+    QUrl url;
+    url.setScheme(ftpMethodScheme(method));
+    url.setHost(host);
+    url.setPort(port > 0 ? port : -1);
+    url.setUserName(user, QUrl::DecodedMode);
+    url.setPath(path, QUrl::DecodedMode);
+    return url;
+}
+
+bool parseFtpAddress(const QString &text, FtpAddress *address, QString *password)
+{
+    const QUrl url(text, QUrl::StrictMode);
+    static const QStringList schemes
+        = { QStringLiteral("ftp"), QStringLiteral("ftps"), QStringLiteral("sftp") };
+    if (!url.isValid() || !schemes.contains(url.scheme()) || url.host().isEmpty() || url.hasQuery()
+        || url.hasFragment())
+        return false;
+    *address = FtpAddress();
+    address->method = ftpMethodOf(url);
+    address->host = url.host();
+    address->port = url.port();
+    address->user = url.userName(QUrl::FullyDecoded);
+    address->folder = url.path(QUrl::FullyDecoded);
+    const QString given = url.password(QUrl::FullyDecoded);
+    *password = given.isEmpty() ? QString() : given;
+    return true;
+}
+
+QString confirmedFingerprint(const QString &text)
+{
+    const QByteArray digest = parseFingerprint(text);
+    return digest.isEmpty() ? QString() : formatFingerprint(digest);
 }
 
 QUrl FtpLocation::serverUrl() const

@@ -46,6 +46,49 @@ QString ftpFingerprintOf(const QUrl &url);
 QString ftpMethodScheme(FtpMethod method);
 int ftpDefaultPort(FtpMethod method);
 
+// A server address read once, in the form the targets take it: a project's "FtpServer" or an
+// address given on the command line. It holds no password: that comes from the keyring, the
+// environment or the user for one run only, and is handed to the target beside it.
+struct FtpAddress
+{
+    FtpMethod method = FtpMethod::Plain;
+    QString host;
+    int port = -1; // -1: the method's default
+    QString user; // empty: anonymous
+    // The folder the address names (the command line's form); a project keeps its folder in
+    // "PublishPath" instead.
+    QString folder;
+    // The certificate or host key the user confirmed ("SHA256:<Base64>"); empty when none.
+    QString fingerprint;
+
+    int portOrDefault() const { return port > 0 ? port : ftpDefaultPort(method); }
+
+    // A project's "FtpServer" (FtpLocation::serverUrl()); the URL's password and path are
+    // left out.
+    static FtpAddress fromServerUrl(const QUrl &url);
+    // The form a project stores: method as scheme (none for plain FTP), host, port, user and
+    // fingerprint; no folder and no password.
+    QUrl serverUrl() const;
+    // Where a page under the folder can be seen, for messages: the scheme always, no
+    // fingerprint, no password.
+    QUrl displayUrl(const QString &path) const;
+
+    bool operator==(const FtpAddress &other) const
+    {
+        return method == other.method && host == other.host && port == other.port
+            && user == other.user && folder == other.folder && fingerprint == other.fingerprint;
+    }
+};
+
+// Reads an address typed as "ftp://", "ftps://" or "sftp://USER:PASSWORD@HOST:PORT/FOLDER"
+// (the user, password, port and folder may be left out; no query or fragment). The password
+// goes to password only (null when the address has none). False when the text is no such
+// address.
+bool parseFtpAddress(const QString &text, FtpAddress *address, QString *password);
+// Reads a fingerprint the user gave to confirm a server with ("SHA256:<Base64>" or 64
+// hexadecimal digits) into the form FtpAddress keeps; empty when it is neither.
+QString confirmedFingerprint(const QString &text);
+
 using FtpLocationList = QList<FtpLocation>;
 
 // Password to the text older versions stored in the settings and in projects: Base64 of the AES-128

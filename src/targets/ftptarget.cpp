@@ -3,30 +3,31 @@
 #include "net/fingerprint.h"
 #include "net/qftp.h"
 #include "targets/ftpfilemanager.h"
-#include "targets/ftplocation.h"
 #include "targets/sftpfilemanager.h"
 
 #include <QEventLoop>
 
 namespace Lumarail {
 
-FileManagerPtr createFtpTarget(const QUrl &url, const std::atomic_bool *cancelled)
+FileManagerPtr createFtpTarget(
+    const FtpAddress &address, const QString &password, const std::atomic_bool *cancelled)
 {
-    if (ftpMethodOf(url) == FtpMethod::Sftp) {
-        auto *target = new SftpFileManager(url);
+    if (address.method == FtpMethod::Sftp) {
+        auto *target = new SftpFileManager(address, password);
         target->setCancelFlag(cancelled);
         return FileManagerPtr(target);
     }
-    auto *target = new FtpFileManager(url);
+    auto *target = new FtpFileManager(address, password);
     target->setCancelFlag(cancelled);
     return FileManagerPtr(target);
 }
 
-FtpCheck checkFtpLocation(const QUrl &url, const QString &folder, int timeoutMsecs)
+FtpCheck checkFtpLocation(
+    const FtpAddress &address, const QString &password, const QString &folder, int timeoutMsecs)
 {
     FtpCheck result;
-    if (ftpMethodOf(url) == FtpMethod::Sftp) {
-        SftpFileManager target(url);
+    if (address.method == FtpMethod::Sftp) {
+        SftpFileManager target(address, password);
         target.setTimeout(timeoutMsecs);
         result.ok = target.list(folder, result.names);
         if (!result.ok) {
@@ -38,8 +39,8 @@ FtpCheck checkFtpLocation(const QUrl &url, const QString &folder, int timeoutMse
     }
 
     QFtp client;
-    client.setTls(ftpMethodOf(url) == FtpMethod::Tls);
-    client.setTrustedFingerprint(parseFingerprint(ftpFingerprintOf(url)));
+    client.setTls(address.method == FtpMethod::Tls);
+    client.setTrustedFingerprint(parseFingerprint(address.fingerprint));
     client.setReplyTimeout(timeoutMsecs);
     client.setTransferTimeout(timeoutMsecs);
     QEventLoop loop;
@@ -48,9 +49,8 @@ FtpCheck checkFtpLocation(const QUrl &url, const QString &folder, int timeoutMse
         failed = error;
         loop.quit();
     });
-    const QString user = url.userName(QUrl::FullyDecoded);
-    client.connectToHost(url.host(), quint16(url.port(21)));
-    client.login(user.isEmpty() ? QString() : user, url.password(QUrl::FullyDecoded));
+    client.connectToHost(address.host, quint16(address.portOrDefault()));
+    client.login(address.user.isEmpty() ? QString() : address.user, password);
     client.list(folder);
     client.close();
     loop.exec();
@@ -62,6 +62,12 @@ FtpCheck checkFtpLocation(const QUrl &url, const QString &folder, int timeoutMse
             result.unconfirmedFingerprint = formatFingerprint(client.peerFingerprint());
     }
     return result;
+}
+
+FtpCheck checkFtpLocation(const QUrl &url, const QString &folder, int timeoutMsecs)
+{
+    return checkFtpLocation(
+        FtpAddress::fromServerUrl(url), url.password(QUrl::FullyDecoded), folder, timeoutMsecs);
 }
 
 } // namespace Lumarail

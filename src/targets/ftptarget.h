@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/filemanager.h"
+#include "targets/ftplocation.h"
 
 #include <QStringList>
 #include <QUrl>
@@ -9,10 +10,11 @@
 
 namespace Lumarail {
 
-// The output target for a project's "FtpServer" URL with the plain password: SFTP for the
-// scheme "sftp", FTP with explicit TLS for "ftps", plain FTP otherwise (see FtpLocation).
-// The target watches the run's cancel flag (borrowed; may be null).
-FileManagerPtr createFtpTarget(const QUrl &url, const std::atomic_bool *cancelled);
+// The output target for a server address and the run's plain password: SFTP, FTP with
+// explicit TLS or plain FTP by the address's method. The target watches the run's cancel flag
+// (borrowed; may be null).
+FileManagerPtr createFtpTarget(
+    const FtpAddress &address, const QString &password, const std::atomic_bool *cancelled);
 
 // What checking a location found.
 struct FtpCheck
@@ -27,8 +29,11 @@ struct FtpCheck
     QStringList names;
 };
 
-// Logs in to the server of url (as createFtpTarget takes it), checks its certificate or host
-// key and lists the folder (the login folder when empty). Blocks the calling thread until done.
+// Logs in to the server with the password, checks its certificate or host key and lists the
+// folder (the login folder when empty). Blocks the calling thread until done.
+FtpCheck checkFtpLocation(const FtpAddress &address, const QString &password, const QString &folder,
+    int timeoutMsecs = 30000);
+// The same for a server URL with the plain password in it (see FtpAddress::fromServerUrl).
 FtpCheck checkFtpLocation(const QUrl &url, const QString &folder, int timeoutMsecs = 30000);
 
 } // namespace Lumarail

@@ -116,9 +116,19 @@ QString parentPath(const QString &path)
 } // namespace
 
 SftpFileManager::SftpFileManager(const QUrl &url)
-    : m_url(url)
+    : SftpFileManager(FtpAddress::fromServerUrl(url), url.password(QUrl::FullyDecoded))
+{}
+
+SftpFileManager::SftpFileManager(const FtpAddress &address, const QString &password)
+    : m_address(address)
+    , m_password(password)
     , m_sshDir(qEnvironmentVariable("LUMARAIL_SSH_DIR"))
 {}
+
+int SftpFileManager::sshPort() const
+{
+    return m_address.port > 0 ? m_address.port : ftpDefaultPort(FtpMethod::Sftp);
+}
 
 SftpFileManager::~SftpFileManager()
 {
@@ -223,16 +233,16 @@ bool SftpFileManager::connectOnce(bool &retry)
 {
     retry = false;
     ++m_attempts;
-    const QByteArray host = m_url.host().toUtf8();
-    const QByteArray port = QByteArray::number(m_url.port(22));
+    const QByteArray host = m_address.host.toUtf8();
+    const QByteArray port = QByteArray::number(sshPort());
     addrinfo hints = {};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
     addrinfo *addresses = nullptr;
     if (getaddrinfo(host.constData(), port.constData(), &hints, &addresses) != 0 || !addresses)
-        return fail(Step::Connect, tr("Host %1 not found").arg(m_url.host()));
+        return fail(Step::Connect, tr("Host %1 not found").arg(m_address.host));
 
-    QString reason = tr("Connection refused to host %1").arg(m_url.host());
+    QString reason = tr("Connection refused to host %1").arg(m_address.host);
     for (addrinfo *a = addresses; a && m_fd < 0; a = a->ai_next) {
         const int fd = ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol);
         if (fd < 0)
@@ -253,14 +263,14 @@ bool SftpFileManager::connectOnce(bool &retry)
                     connected = error == 0;
                     if (!connected)
                         reason = error == ECONNREFUSED
-                            ? tr("Connection refused to host %1").arg(m_url.host())
+                            ? tr("Connection refused to host %1").arg(m_address.host)
                             : tr("Connection to host %1 failed: %2")
-                                  .arg(m_url.host(), QString::fromLocal8Bit(strerror(error)));
+                                  .arg(m_address.host, QString::fromLocal8Bit(strerror(error)));
                     break;
                 }
             }
             if (!connected && elapsed.elapsed() >= m_timeout)
-                reason = tr("Connection timed out to host %1").arg(m_url.host());
+                reason = tr("Connection timed out to host %1").arg(m_address.host);
         }
         if (connected) {
             fcntl(fd, F_SETFL, flags);
@@ -278,8 +288,8 @@ bool SftpFileManager::connectOnce(bool &retry)
     m_session = ssh_new();
     if (!m_session)
         return fail(Step::Connect, tr("Out of memory"));
-    const QByteArray user = m_url.userName(QUrl::FullyDecoded).toUtf8();
-    const int portNumber = m_url.port(22);
+    const QByteArray user = m_address.user.toUtf8();
+    const int portNumber = sshPort();
     // The watchdog ends a silent wait with our own message; libssh only backs it up.
     long timeout = long(m_timeout / 1000) + 2;
     ssh_options_set(m_session, SSH_OPTIONS_HOST, host.constData());
@@ -333,7 +343,7 @@ bool SftpFileManager::checkHostKey()
     ssh_clean_pubkey_hash(&hash);
     m_hostKeyFingerprint = formatFingerprint(digest);
 
-    const QByteArray confirmed = parseFingerprint(ftpFingerprintOf(m_url));
+    const QByteArray confirmed = parseFingerprint(m_address.fingerprint);
     const ssh_known_hosts_e known = ssh_session_is_known_server(m_session);
     if (known == SSH_KNOWN_HOSTS_CHANGED || known == SSH_KNOWN_HOSTS_OTHER)
         return fail(Step::Connect,
@@ -375,7 +385,7 @@ bool SftpFileManager::authenticate()
         return true;
     if (rc == SSH_AUTH_ERROR)
         return fail(Step::Login, sessionError());
-    const QString password = m_url.password(QUrl::FullyDecoded);
+    const QString &password = m_password;
     if (password.isEmpty()) {
         m_loginRefused = true;
         return fail(Step::Login, tr("No key of yours was accepted, and no password was given"));

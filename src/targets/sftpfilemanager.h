@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/filemanager.h"
+#include "targets/ftplocation.h"
 
 #include <QStringList>
 #include <QUrl>
@@ -26,8 +27,11 @@ class SftpFileManager final : public FileManager
     Q_OBJECT
 
 public:
-    // url: "sftp://user:password@host:port" with the plain password (may be empty) and the
-    // confirmed host key fingerprint as query item "fingerprint"; its path is not used.
+    // The address's fingerprint is the host key the user confirmed; its folder is not used.
+    // The password may be empty.
+    SftpFileManager(const FtpAddress &address, const QString &password);
+    // The same for "sftp://user:password@host:port" with the plain password and the confirmed
+    // fingerprint as query item "fingerprint" (see FtpAddress::fromServerUrl).
     explicit SftpFileManager(const QUrl &url);
     ~SftpFileManager() override;
 
@@ -60,6 +64,7 @@ public:
 
 private:
     enum class Step { Connect, Login, MakePath, Upload, List };
+    int sshPort() const;
     bool openSession();
     bool connectOnce(bool &retry);
     bool checkHostKey();
@@ -77,7 +82,8 @@ private:
     QString sftpError() const;
     bool fail(Step step, const QString &text);
 
-    QUrl m_url;
+    FtpAddress m_address;
+    QString m_password;
     QString m_sshDir;
     int m_timeout = 30000;
     const std::atomic_bool *m_cancelled = nullptr;

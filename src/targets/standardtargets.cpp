@@ -19,7 +19,7 @@ FileManagerPtr StandardTargets::create(const TargetRequest &request, QString *er
     case TargetRequest::Kind::Zip:
         return FileManagerPtr(new ZipFileManager(request.archiveRoot));
     case TargetRequest::Kind::Ftp: {
-        QUrl url = request.server;
+        const QUrl &url = request.server;
         if (!url.isValid() || url.host().isEmpty()) {
             if (error)
                 *error = QCoreApplication::translate(
@@ -27,13 +27,12 @@ FileManagerPtr StandardTargets::create(const TargetRequest &request, QString *er
             return FileManagerPtr();
         }
         // The run's own password; else the enciphered one of a project of an older version.
+        QString password = request.password;
         const QString stored = url.password(QUrl::FullyDecoded);
-        if (!request.password.isNull())
-            url.setPassword(request.password, QUrl::DecodedMode);
-        else if (!stored.isEmpty())
-            url.setPassword(decrypt(stored), QUrl::DecodedMode);
+        if (password.isNull() && !stored.isEmpty())
+            password = decrypt(stored);
         // A cancel must also end a wait for the server, not only the loop between files.
-        return createFtpTarget(url, request.cancelled);
+        return createFtpTarget(FtpAddress::fromServerUrl(url), password, request.cancelled);
     }
     case TargetRequest::Kind::Service: {
         const QUrl service = FaceBook::configuredService();

@@ -2,6 +2,7 @@
 
 #include "core/appinfo.h"
 #include "core/gallery.h"
+#include "core/publishdestination.h"
 #include "export/galleryexport.h"
 #include "htmleditor/htmlinserter.h"
 #include "htmleditor/pageeditor.h"
@@ -51,10 +52,13 @@ PublishController::Outcome PublishController::saveHtml()
     m_settings->lastExportPath = info.absolutePath();
     QUndoStack *undo = m_context->undoStack();
     undo->beginMacro(tr("Choose the page to save"));
-    m_context->setProperty(QStringLiteral("PublishIndex"), info.fileName());
-    m_context->setProperty(QStringLiteral("PublishFileName"), info.absoluteFilePath());
-    m_context->setProperty(QStringLiteral("PublishPath"), info.absolutePath());
-    m_context->setProperty(QStringLiteral("PublishType"), QStringLiteral("file"));
+    PublishChoice choice;
+    choice.type = QStringLiteral("file");
+    choice.location = info.absolutePath();
+    choice.index = info.fileName();
+    const SettingsMap to = publishDestination(choice, gallery->settings()).settings();
+    for (auto it = to.cbegin(); it != to.cend(); ++it)
+        m_context->setProperty(it.key(), it.value());
     undo->endMacro();
     return propDlgFinished(2);
 }
@@ -178,16 +182,11 @@ PublishController::Outcome PublishController::run()
     } else if (engine.isSucceeded()) {
         outcome = Outcome::Succeeded;
         const bool preview = gallery->getProperty(QStringLiteral("PublishPreview")).toBool();
-        if (wizard) {
-            if (!savePage(wizard.get(), engine.body(), engine.head()))
-                outcome = Outcome::Failed;
-            else if (preview)
-                openFile(pagePath);
-        } else if (preview && type == QLatin1String("file")) {
-            openFile(gallery->getProperty(QStringLiteral("PublishPath")).toString()
-                + QStringLiteral("/howto-")
-                + gallery->getProperty(QStringLiteral("PublishIndex")).toString());
-        }
+        const QString shown = publishedPreviewFile(gallery->settings());
+        if (wizard && !savePage(wizard.get(), engine.body(), engine.head()))
+            outcome = Outcome::Failed;
+        else if (preview && !shown.isEmpty())
+            openFile(shown);
         if (shared && !m_settings->token.isEmpty() && share.finish(*gallery).isEmpty()) {
             m_lastError = share.lastError();
             outcome = Outcome::Failed;
