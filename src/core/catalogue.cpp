@@ -1,6 +1,7 @@
 #include "core/catalogue.h"
 
 #include "core/qtjson.h"
+#include "core/settingkeys.h"
 #include "core/utils.h"
 
 #include <QDebug>
@@ -98,15 +99,13 @@ StringMapList readSkins(const QString &folder)
         if (!path.endsWith(QLatin1Char('/')))
             path += QLatin1Char('/');
         QMap<QString, QString> entry;
-        entry.insert(QStringLiteral("ImageTemplateName"), name);
-        entry.insert(QStringLiteral("ImageTemplate"), path);
-        entry.insert(
-            QStringLiteral("TemplateName"), stringProperty(element, QStringLiteral("path")));
+        entry.insert(Keys::ImageTemplateName, name);
+        entry.insert(Keys::ImageTemplate, path);
+        entry.insert(Keys::TemplateName, stringProperty(element, QStringLiteral("path")));
         entry.insert(
             QStringLiteral("TemplateColors"), stringProperty(element, QStringLiteral("colors")));
-        entry.insert(QStringLiteral("color"), stringProperty(element, QStringLiteral("color")));
-        entry.insert(
-            QStringLiteral("TemplateFont"), stringProperty(element, QStringLiteral("font")));
+        entry.insert(Keys::color, stringProperty(element, QStringLiteral("color")));
+        entry.insert(Keys::TemplateFont, stringProperty(element, QStringLiteral("font")));
         skins.append(entry);
     });
     return skins;

@@ -1,10 +1,7 @@
 #include "core/gallery.h"
 
-#include "core/appinfo.h"
 #include "core/projectfile.h"
-
-#include <QColor>
-#include <QLocale>
+#include "core/settingkeys.h"
 
 namespace Lumarail {
 
@@ -29,42 +26,53 @@ QStringList Gallery::sizePresets()
 
 QStringList Gallery::imageAffectingKeys()
 {
-    return { QStringLiteral("ImageWidth"), QStringLiteral("ImageHeight"),
-        QStringLiteral("ImageAspectRatio"), QStringLiteral("ImageShrink2"),
-        QStringLiteral("ImageStretch") };
+    return pictureFitKeys();
 }
 
 SettingsMap Gallery::settingsOfOlderProjects()
 {
-    // Keys that projects written before them do not carry; such a project keeps the look it had.
-    return { { QStringLiteral("PhoneCaptions"), false },
-        { QStringLiteral("PageLang"), QStringLiteral("en") } };
+    SettingsMap older;
+    for (const SettingSpec &spec : settingSpecs()) {
+        if (spec.fillInOlderProjects)
+            older.insert(spec.key, spec.missingValue);
+    }
+    return older;
 }
 
 QStringList Gallery::optionalKeys()
 {
-    return { QStringLiteral("SizeStyle"), QStringLiteral("progress"), QStringLiteral("PageBgColor"),
-        QStringLiteral("WatermarkType"), QStringLiteral("WatermarkText"),
-        QStringLiteral("WatermarkFont"), QStringLiteral("WatermarkImage"),
-        QStringLiteral("WatermarkX"), QStringLiteral("WatermarkY") };
+    return settingKeysFrom(SettingOrigin::Optional);
 }
 
 QString Gallery::defaultPageLanguage()
 {
-    const QString name = QLocale::system().bcp47Name();
-    // The "C" locale of a bare system names no language.
-    if (name.isEmpty() || name == QLatin1String("C") || name == QLatin1String("c"))
-        return QStringLiteral("en");
-    return name;
+    return settingSpec(Keys::PageLang)->newValue.toString();
 }
+
+namespace {
+
+// Code names only the settings of the table, so a misspelt key fails at once instead of making
+// a setting no template reads. A project file may carry other keys: they are kept, and may be
+// named at run time (the command line's --set checks that the project has them first).
+void checkKey(const QString &key, const SettingsMap &settings)
+{
+    Q_ASSERT_X(isSettingKey(key) || settings.contains(key), "Gallery",
+        qPrintable(QStringLiteral("not a setting: %1").arg(key)));
+    Q_UNUSED(key)
+    Q_UNUSED(settings)
+}
+
+} // namespace
 
 QVariant Gallery::getProperty(const QString &key) const
 {
+    checkKey(key, m_settings);
     return m_settings.value(key);
 }
 
 void Gallery::setProperty(const QString &key, const QVariant &value)
 {
+    checkKey(key, m_settings);
     if (m_settings.value(key) == value)
         return;
     m_settings.insert(key, value);
@@ -112,8 +120,7 @@ StringMapList Gallery::readTemplates()
 
 QStringList Gallery::skinKeys()
 {
-    return { QStringLiteral("ImageTemplateName"), QStringLiteral("ImageTemplate"),
-        QStringLiteral("TemplateName"), QStringLiteral("color"), QStringLiteral("TemplateFont") };
+    return settingKeysFrom(SettingOrigin::Skin);
 }
 
 void Gallery::applySkin(const QMap<QString, QString> &skin)
@@ -129,76 +136,15 @@ void Gallery::setupDefaultSettings()
 
 void Gallery::setupDefaultSettings(const StringMapList &skins)
 {
-    SettingsMap &s = m_settings;
-    s.clear();
-    s.insert(QStringLiteral("Images"), true);
-    if (!skins.isEmpty()) {
-        const QMap<QString, QString> &first = skins.first();
-        for (const QString &key : skinKeys())
-            s.insert(key, first.value(key));
+    m_settings.clear();
+    // Without a catalogue the skin's settings stay absent.
+    const QMap<QString, QString> skin = skins.isEmpty() ? QMap<QString, QString>() : skins.first();
+    for (const SettingSpec &spec : settingSpecs()) {
+        if (spec.origin == SettingOrigin::Default)
+            m_settings.insert(spec.key, spec.newValue);
+        else if (spec.origin == SettingOrigin::Skin && !skins.isEmpty())
+            m_settings.insert(spec.key, skin.value(spec.key));
     }
-    const auto set = [&s](const char *key, const QVariant &value) {
-        s.insert(QString::fromLatin1(key), value);
-    };
-    set("PublishPreview", true);
-    set("PublishPath", QString());
-    set("AutoPlay", true);
-    set("Thumbnails", false);
-    set("Controls", true);
-    set("PlayPause", true);
-    set("ieSupport", true);
-    // Touch users expect to swipe.
-    set("enableTouch", true);
-    set("RelativePath", false);
-    set("Captions", true);
-    set("PhoneCaptions", true);
-    set("PageLang", defaultPageLanguage());
-    set("descriptionPos", QStringLiteral("bottomLeft"));
-    set("CaptionsEffect", QStringLiteral("slide"));
-    set("ThumbWidth", 0);
-    set("ThumbHeight", 48);
-    set("ThumbQuality", 90);
-    set("ImageWidth", 640);
-    set("ImageHeight", 360);
-    set("ImageQuality", 90);
-    set("ImageFillColor", QStringLiteral("#FFFFFF"));
-    set("ImageAspectRatio", true);
-    set("ImageStretch", true);
-    set("ImageShrink2", false);
-    set("ImageEffect", QStringLiteral("kenburns"));
-    set("SoundEnable", false);
-    set("SoundFileName", QString());
-    set("SlideshowDelay", 60);
-    set("SlideshowDuration", 20);
-    set("HtmlCharset", QStringLiteral("UTF-8"));
-    set("WatermarkOpacity", 80);
-    set("WatermarkColor", QColor(81, 66, 66));
-    set("WatermarkHaveBgColor", true);
-    set("WatermarkBgColor", QStringLiteral("#ffffff"));
-    set("WatermarkAlign", int(Qt::AlignRight | Qt::AlignBottom));
-    set("PublishIndex", appName().toLower() + QStringLiteral(".html"));
-    set("JoomlaType", QStringLiteral("2.5"));
-    set("ShowBullets", true);
-    set("showHover", true);
-    set("fullWidth", 0);
-    set("noFrame", false);
-    set("ShowTooltips", true);
-    set("TooltipPos", QStringLiteral("bottom"));
-    set("GallerySuffix", QStringLiteral("1"));
-    set("GalleryKeywords", QString());
-    set("GalleryName", QString());
-    set("GalleryTitle", QString());
-    set("GalleryDesc", QString());
-    set("StopOnHover", false);
-    set("OneLoop", false);
-    // Smaller, double and WebP pictures beside each slide; the caption font served by the
-    // slider itself rather than imported from the font's host. Projects without the keys get
-    // the same.
-    set("ResponsiveImages", true);
-    set("FontImport", false);
-    set("AppName", appName());
-    set("AppVersion", appVersion());
-    set("AppUrlS", organisationName());
 }
 
 bool Gallery::save(const QString &path)

@@ -4,6 +4,7 @@
 #include "core/localimage.h"
 #include "core/publishtype.h"
 #include "core/safefile.h"
+#include "core/settingkeys.h"
 #include "core/settingtext.h"
 #include "core/utils.h"
 #include "core/zipreader2.h"
@@ -140,7 +141,7 @@ bool ProjectFile::save(const QString &path)
             continue;
         // Older versions kept the FTP password here, enciphered under a key the program
         // carries: anyone given the file could read it. It lives in the keyring now.
-        if (it.key() == QLatin1String("FtpServer")) {
+        if (it.key() == Keys::FtpServer) {
             QUrl server = it.value().toUrl();
             if (!server.password().isEmpty()) {
                 server.setPassword(QString());
@@ -152,7 +153,7 @@ bool ProjectFile::save(const QString &path)
     }
     writer.writeEndElement();
 
-    const bool relative = m_settings.value(QStringLiteral("RelativePath")).toBool();
+    const bool relative = m_settings.value(Keys::RelativePath).toBool();
     writer.writeStartElement(QStringLiteral("Images"));
     writer.writeAttribute(QStringLiteral("RelativePath"),
         relative ? QStringLiteral("true") : QStringLiteral("false"));
@@ -269,10 +270,9 @@ bool ProjectFile::load(const QString &path)
     if (reader.hasError())
         m_loadMessage = reader.errorString();
 
-    const QString shrinkKey = QStringLiteral("ImageShrink");
-    if (m_settings.value(shrinkKey).toBool()
-        && !m_settings.value(QStringLiteral("ImageStretch")).toBool())
-        m_gallery.setProperty(QStringLiteral("ImageShrink2"), true);
+    const QString shrinkKey = Keys::ImageShrink;
+    if (m_settings.value(shrinkKey).toBool() && !m_settings.value(Keys::ImageStretch).toBool())
+        m_gallery.setProperty(Keys::ImageShrink2, true);
     m_settings.remove(shrinkKey);
     keepOlderLook();
     checkLoadedSettings();
@@ -501,37 +501,36 @@ bool ProjectFile::loadGallery10(QFile &file)
                 SettingsMap &s = m_settings;
                 // An attribute the file does not have keeps the setting's default.
                 const auto put
-                    = [&s, &a](const char *key, const char *name, const QVariant &value) {
+                    = [&s, &a](QLatin1String key, const char *name, const QVariant &value) {
                           if (a.hasAttribute(QString::fromLatin1(name)))
-                              s.insert(QString::fromLatin1(key), value);
+                              s.insert(key, value);
                       };
-                put("GalleryName", "Name", attr(a, "Name"));
+                put(Keys::GalleryName, "Name", attr(a, "Name"));
                 const bool ftp = number(a, "ExportType") != 0;
-                s.insert(QStringLiteral("PublishType"),
-                    ftp ? QStringLiteral("ftp") : QStringLiteral("file"));
+                s.insert(Keys::PublishType, ftp ? QStringLiteral("ftp") : QStringLiteral("file"));
                 const char *folderAttr = ftp ? "ExportFtpFolder" : "ExportFolder";
-                put("PublishPath", folderAttr, attr(a, folderAttr));
-                put("PublishIndex", "ExportIndexName", attr(a, "ExportIndexName"));
-                put("PublishPreview", "OpenAfterExport", flag(a, "OpenAfterExport"));
-                put("ImageWidth", "ImageSizeX", number(a, "ImageSizeX"));
-                put("ImageHeight", "ImageSizeY", number(a, "ImageSizeY"));
-                put("ThumbWidth", "ThumbnailSizeX", number(a, "ThumbnailSizeX"));
-                put("ThumbHeight", "ThumbnailSizeY", number(a, "ThumbnailSizeY"));
-                put("ImageQuality", "ImageQuality", number(a, "ImageQuality"));
-                put("ThumbQuality", "ThumbQuality", number(a, "ThumbQuality"));
-                put("WatermarkText", "Watermark", attr(a, "Watermark"));
-                put("AutoPlay", "AutoPlay", flag(a, "AutoPlay"));
-                put("SoundFileName", "SoundFileName", attr(a, "SoundFileName"));
-                put("SoundEnable", "SoundEnable", flag(a, "SoundEnable"));
-                put("SlideshowDelay", "SlideshowDelay", number(a, "SlideshowDelay"));
-                put("SlideshowDuration", "SlideshowDuration", number(a, "SlideshowDuration"));
-                put("ShowBullets", "ShowBullets", flag(a, "ShowBullets"));
-                s.insert(QStringLiteral("color"), QString(QLatin1String("")));
-                s.insert(QStringLiteral("fullWidth"), 0);
-                s.insert(QStringLiteral("showHover"), true);
-                s.insert(QStringLiteral("noFrame"), false);
-                put("ShowTooltips", "ShowTooltips", flag(a, "ShowTooltips"));
-                put("TooltipPos", "TooltipPos", attr(a, "TooltipPos"));
+                put(Keys::PublishPath, folderAttr, attr(a, folderAttr));
+                put(Keys::PublishIndex, "ExportIndexName", attr(a, "ExportIndexName"));
+                put(Keys::PublishPreview, "OpenAfterExport", flag(a, "OpenAfterExport"));
+                put(Keys::ImageWidth, "ImageSizeX", number(a, "ImageSizeX"));
+                put(Keys::ImageHeight, "ImageSizeY", number(a, "ImageSizeY"));
+                put(Keys::ThumbWidth, "ThumbnailSizeX", number(a, "ThumbnailSizeX"));
+                put(Keys::ThumbHeight, "ThumbnailSizeY", number(a, "ThumbnailSizeY"));
+                put(Keys::ImageQuality, "ImageQuality", number(a, "ImageQuality"));
+                put(Keys::ThumbQuality, "ThumbQuality", number(a, "ThumbQuality"));
+                put(Keys::WatermarkText, "Watermark", attr(a, "Watermark"));
+                put(Keys::AutoPlay, "AutoPlay", flag(a, "AutoPlay"));
+                put(Keys::SoundFileName, "SoundFileName", attr(a, "SoundFileName"));
+                put(Keys::SoundEnable, "SoundEnable", flag(a, "SoundEnable"));
+                put(Keys::SlideshowDelay, "SlideshowDelay", number(a, "SlideshowDelay"));
+                put(Keys::SlideshowDuration, "SlideshowDuration", number(a, "SlideshowDuration"));
+                put(Keys::ShowBullets, "ShowBullets", flag(a, "ShowBullets"));
+                s.insert(Keys::color, QString(QLatin1String("")));
+                s.insert(Keys::fullWidth, 0);
+                s.insert(Keys::showHover, true);
+                s.insert(Keys::noFrame, false);
+                put(Keys::ShowTooltips, "ShowTooltips", flag(a, "ShowTooltips"));
+                put(Keys::TooltipPos, "TooltipPos", attr(a, "TooltipPos"));
                 skip10(reader, inflater);
             } else if (reader.name() == QLatin1String("images")) {
                 while (stillReading(reader, inflater)) {

@@ -1,13 +1,12 @@
 #include "core/publishtype.h"
 
 #include "core/appinfo.h"
+#include "core/settingkeys.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-
-#include <functional>
 
 namespace Lumarail {
 namespace PublishType {
@@ -165,34 +164,18 @@ QStringList sanitize(SettingsMap &settings)
                             .arg(key, textOf(settings.value(key)).left(80), textOf(fallback)));
         settings.insert(key, fallback);
     };
-    const auto check = [&](const char *name, const QVariant &fallback,
-                           const std::function<bool(const QString &)> &valid) {
-        const QString key = QString::fromLatin1(name);
-        if (!settings.contains(key))
-            return;
-        const QVariant value = settings.value(key);
+    for (const SettingSpec &spec : settingSpecs()) {
+        if (!spec.guardsOutput || !settings.contains(spec.key))
+            continue;
+        const QVariant value = settings.value(spec.key);
         if (value.type() == QVariant::Color || value.type() == QVariant::Font)
-            return; // made by the program itself, never from a file
-        if (!valid(textOf(value)))
-            replace(key, fallback);
-    };
-
-    // An empty suffix means the default; an empty page name would write into the folder itself.
-    check("GallerySuffix", defaultSuffix(),
-        [](const QString &t) { return t.isEmpty() || isValidSuffix(t); });
-    check("PublishIndex", defaultPublishIndex(), isValidPublishIndex);
-    check("ImageEffect", QStringLiteral("kenburns"), isValidEffectName);
-    check("color", QStringLiteral("#ffffff"),
-        [](const QString &t) { return t.isEmpty() || isValidColour(t); });
-    check("AppName", appName(),
-        [](const QString &t) { return matches(t, "^[A-Za-z0-9][A-Za-z0-9 ._-]{0,63}$"); });
-    check("AppVersion", appVersion(),
-        [](const QString &t) { return matches(t, "^[A-Za-z0-9][A-Za-z0-9._-]{0,31}$"); });
-    check("AppUrlS", organisationName(),
-        [](const QString &t) { return matches(t, "^[A-Za-z0-9][A-Za-z0-9.-]{0,252}$"); });
+            continue; // made by the program itself, never from a file
+        if (!spec.validate(value).isEmpty())
+            replace(spec.key, spec.newValue);
+    }
 
     // No colour means the skin's default page colour.
-    const QString background = QStringLiteral("PageBgColor");
+    const QString background = Keys::PageBgColor;
     if (settings.contains(background) && settings.value(background).type() != QVariant::Color
         && !textOf(settings.value(background)).isEmpty()
         && !isValidColour(textOf(settings.value(background)))) {
@@ -203,8 +186,7 @@ QStringList sanitize(SettingsMap &settings)
     }
 
     // Sizes: 0 (or less) means "not set"; anything huge would cost memory per picture.
-    const auto size = [&](const char *name, int max) {
-        const QString key = QString::fromLatin1(name);
+    const auto size = [&](const QString &key, int max) {
         const QVariant value = settings.value(key);
         if (!value.isValid() || value.type() == QVariant::Bool)
             return;
@@ -217,10 +199,10 @@ QStringList sanitize(SettingsMap &settings)
         else if (n > max)
             replace(key, max);
     };
-    size("ImageWidth", MaxSlideSide);
-    size("ImageHeight", MaxSlideSide);
-    size("ThumbWidth", MaxThumbSide);
-    size("ThumbHeight", MaxThumbSide);
+    size(Keys::ImageWidth, MaxSlideSide);
+    size(Keys::ImageHeight, MaxSlideSide);
+    size(Keys::ThumbWidth, MaxThumbSide);
+    size(Keys::ThumbHeight, MaxThumbSide);
     return warnings;
 }
 

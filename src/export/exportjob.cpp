@@ -4,6 +4,7 @@
 #include "core/catalogue.h"
 #include "core/gallery.h"
 #include "core/publishtype.h"
+#include "core/settingkeys.h"
 #include "core/utils.h"
 #include "export/fileprocessor.h"
 #include "export/packagescript.h"
@@ -75,8 +76,8 @@ ExportJob::Result ExportJob::execute()
     QVariantMap &params = m_out.params;
     params = project;
     params.insert(QStringLiteral("Created"), ExportParams::creditPhrase());
-    params.insert(QStringLiteral("PublishType"),
-        preview ? QStringLiteral("preview") : project.value(QStringLiteral("PublishType")));
+    params.insert(
+        Keys::PublishType, preview ? QStringLiteral("preview") : project.value(Keys::PublishType));
     QString help = ExportParams::helpText();
     if (preview && m_in.previewOf > m_in.snapshot.slides.size())
         help = tr("The preview shows the first %1 of the %2 slides.")
@@ -84,11 +85,12 @@ ExportJob::Result ExportJob::execute()
                    .arg(m_in.previewOf)
             + QStringLiteral("<br>") + help;
     params.insert(QStringLiteral("HELP"), help);
-    QString name = project.value(QStringLiteral("GalleryName")).toString();
+    QString name = project.value(Keys::GalleryName).toString();
     if (name.isEmpty())
         name = appName();
-    for (const char *key : { "GalleryName", "GalleryKeywords", "GalleryTitle", "GalleryDesc" })
-        params.insert(QLatin1String(key), name);
+    for (const QLatin1String &key :
+        { Keys::GalleryName, Keys::GalleryKeywords, Keys::GalleryTitle, Keys::GalleryDesc })
+        params.insert(key, name);
 
     m_layout = PublishLayout::of(m_in.mode, project, m_in.previewFolder);
     for (auto it = m_layout.folders.cbegin(); it != m_layout.folders.cend(); ++it)
@@ -114,7 +116,7 @@ ExportJob::Result ExportJob::execute()
     request.kind = m_layout.kind;
     request.archiveRoot = m_layout.archiveRoot;
     request.folder = m_layout.outputRoot;
-    request.server = project.value(QStringLiteral("FtpServer")).toUrl();
+    request.server = project.value(Keys::FtpServer).toUrl();
     request.password = m_in.ftpPassword;
     request.serviceToken = m_in.serviceToken;
     request.serviceSliderId = m_in.serviceSliderId;
@@ -132,7 +134,7 @@ ExportJob::Result ExportJob::execute()
 
     params.insert(QStringLiteral("sound"), ExportParams::soundName(project));
     m_pathTable.insert(QStringLiteral("enginePath"), params.value(QStringLiteral("enginePath")));
-    params.insert(QStringLiteral("GallerySuffix"), m_layout.suffix);
+    params.insert(Keys::GallerySuffix, m_layout.suffix);
     params.insert(QStringLiteral("ImageCount"), m_in.snapshot.slides.size());
     // Where the package script finds the caption fonts the slider serves itself.
     params.insert(QStringLiteral("fontsPath"), Catalogue::fontsFolder());
@@ -144,14 +146,14 @@ ExportJob::Result ExportJob::execute()
     QVariantList imageList = ExportParams::imageList(m_in.snapshot.slides, m_imageNames);
     // The preview renders only what its view needs.
     if (preview)
-        params.insert(QStringLiteral("ResponsiveImages"), false);
+        params.insert(Keys::ResponsiveImages, false);
     m_variants = planVariants(imageList);
     params.insert(QStringLiteral("ImageList"), imageList);
 
     PackageScript script(params, m_in.fonts);
     m_destinations = m_pathTable;
     const QString error
-        = script.run(m_in.templatesRoot, project.value(QStringLiteral("ImageTemplate")).toString());
+        = script.run(m_in.templatesRoot, project.value(Keys::ImageTemplate).toString());
     if (!error.isEmpty()) {
         fail(error);
         return m_out;
@@ -182,8 +184,7 @@ ExportJob::Result ExportJob::execute()
     if (!cancelled() && (!preview || m_in.renderPictures) && !renderPictures())
         return m_out;
     if (!cancelled() && m_layout.kind == TargetRequest::Kind::Zip
-        && params.value(QStringLiteral("PublishType")) == QLatin1String("joomla")
-        && !addModuleFolders())
+        && params.value(Keys::PublishType) == QLatin1String("joomla") && !addModuleFolders())
         return m_out;
     if (!cancelled() && !processor.writeKept()) {
         fail(processor.errorString());
@@ -264,7 +265,7 @@ QString ExportJob::checkInputs() const
 
     // Only a skin of the catalogue may run its script.
     const QString skinsRoot = m_in.templatesRoot + QStringLiteral("backgnd/");
-    const QString skin = project.value(QStringLiteral("ImageTemplate")).toString();
+    const QString skin = project.value(Keys::ImageTemplate).toString();
     const QString skinName = skin.startsWith(skinsRoot) && skin.endsWith(QLatin1Char('/'))
         ? skin.mid(skinsRoot.size(), skin.size() - skinsRoot.size() - 1)
         : QString();
@@ -285,8 +286,7 @@ QString ExportJob::checkInputs() const
 
     if (!ExportParams::soundName(project).isEmpty()) {
         QString reason;
-        if (!PublishType::isAudioFile(
-                project.value(QStringLiteral("SoundFileName")).toString(), &reason))
+        if (!PublishType::isAudioFile(project.value(Keys::SoundFileName).toString(), &reason))
             return reason;
     }
     return QString();

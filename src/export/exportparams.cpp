@@ -3,6 +3,7 @@
 #include "core/gallery.h"
 #include "core/localimage.h"
 #include "core/publishtype.h"
+#include "core/settingkeys.h"
 #include "core/utils.h"
 
 #include <QFileInfo>
@@ -138,9 +139,9 @@ QVariantList imageList(const QList<SlideSnapshot> &slides, const QStringList &na
 
 QString soundName(const SettingsMap &settings)
 {
-    const QString file = settings.value(QStringLiteral("SoundFileName")).toString();
+    const QString file = settings.value(Keys::SoundFileName).toString();
     // A version 2.0 project stores the switch as the text "true".
-    if (file.isEmpty() || !PublishType::flag(settings.value(QStringLiteral("SoundEnable"))))
+    if (file.isEmpty() || !PublishType::flag(settings.value(Keys::SoundEnable)))
         return QString();
     QString name = normalizeString(QFileInfo(file).fileName());
     // Like a picture, a sound whose name keeps no character of its own gets a counter name

@@ -1,5 +1,6 @@
 #include "export/fileprocessor.h"
 
+#include "core/settingkeys.h"
 #include "export/fontsubsetfilter.h"
 #include "export/replacefilter.h"
 #include "export/resizefilter.h"
@@ -67,9 +68,9 @@ FileProcessor::FileProcessor(Run run)
     : m_run(std::move(run))
 {}
 
-QString FileProcessor::parameter(const char *key) const
+QString FileProcessor::parameter(QLatin1String key) const
 {
-    return m_run.parameters.value(QLatin1String(key)).toString();
+    return m_run.parameters.value(key).toString();
 }
 
 QString FileProcessor::defaultDestination(const QString &src, const QString &publishIndex)
@@ -117,7 +118,7 @@ QList<DestFile> FileProcessor::buildOutputList(const QScriptValue &files)
         if (dest.startsWith(QLatin1Char('/')))
             dest.remove(0, 1);
         if (dest.isEmpty())
-            dest = defaultDestination(src, parameter("PublishIndex"));
+            dest = defaultDestination(src, parameter(Keys::PublishIndex));
         substituteVars(m_run.pathTable, dest);
         m_run.destinations.insert(fileNameOf(src), dest);
         DestFile file;
@@ -223,7 +224,7 @@ bool FileProcessor::processFile(const DestFile &file)
         return false;
     }
 
-    const QString publishType = parameter("PublishType");
+    const QString publishType = parameter(Keys::PublishType);
     if (file.sources.size() == 1 && !file.sources.first().filter)
         return put(full, QByteArray(), resolve(file.sources.first().path));
 
@@ -315,7 +316,7 @@ bool FileProcessor::processFile(const DestFile &file)
         return true;
     // The user's own page is changed only by the page insertion, which takes head() and
     // body() after the run; the run never reads or writes it.
-    if (publishType == QLatin1String("page") && destination == parameter("PublishIndex"))
+    if (publishType == QLatin1String("page") && destination == parameter(Keys::PublishIndex))
         return true;
     return put(full, bytes, QString());
 }

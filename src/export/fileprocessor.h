@@ -76,7 +76,7 @@ public:
 
 private:
     QString resolve(const QString &source) const;
-    QString parameter(const char *key) const;
+    QString parameter(QLatin1String key) const;
     // Writes one file through the target, or keeps it for writeKept().
     bool put(const QString &full, const QByteArray &bytes, const QString &localFile);
 

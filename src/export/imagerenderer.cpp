@@ -3,6 +3,7 @@
 #include "core/osimage.h"
 #include "core/publishtype.h"
 #include "core/rotate.h"
+#include "core/settingkeys.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -126,16 +127,19 @@ QString tr(const char *text)
 RenderSettings RenderSettings::from(const SettingsMap &project, const SettingsMap &parameters)
 {
     RenderSettings s;
-    const auto p = [&project](const char *key) { return project.value(QLatin1String(key)); };
-    const auto q = [&parameters](const char *key) { return parameters.value(QLatin1String(key)); };
-    s.images = q("Images").toBool();
-    s.thumbnails = q("Thumbnails").toBool();
-    s.showTooltips = q("ShowTooltips").toBool();
+    // An absent key reads as a loaded project without it would have it.
+    const auto p = [&project](QLatin1String key) { return settingValue(project, key); };
+    const auto q = [&parameters](QLatin1String key) { return settingValue(parameters, key); };
+    s.images = q(Keys::Images).toBool();
+    s.thumbnails = q(Keys::Thumbnails).toBool();
+    s.showTooltips = q(Keys::ShowTooltips).toBool();
 
-    int w = p("ImageWidth").toInt(), h = p("ImageHeight").toInt();
+    int w = p(Keys::ImageWidth).toInt(), h = p(Keys::ImageHeight).toInt();
     // Full-width sliders span the page and full-screen ones the whole screen: a picture at the
     // slide size would be enlarged well past its pixels there.
-    const int wide = p("SizeStyle").toInt() == 2 ? 1920 : p("fullWidth").toBool() ? 1600 : 0;
+    const int wide = p(Keys::SizeStyle).toInt() == 2 ? 1920
+        : p(Keys::fullWidth).toBool()                ? 1600
+                                                     : 0;
     if (w > 0 && w < wide) {
         h = int(std::lround(std::lround(double(h) * wide) / double(w)));
         w = wide;
@@ -146,8 +150,8 @@ RenderSettings RenderSettings::from(const SettingsMap &project, const SettingsMa
 
     // A zero tooltip side follows the slide's aspect ratio; a zero slide side cannot give one,
     // so the tooltip is then square.
-    const int iw = p("ImageWidth").toInt(), ih = p("ImageHeight").toInt();
-    int tw = p("ThumbWidth").toInt(), th = p("ThumbHeight").toInt();
+    const int iw = p(Keys::ImageWidth).toInt(), ih = p(Keys::ImageHeight).toInt();
+    int tw = p(Keys::ThumbWidth).toInt(), th = p(Keys::ThumbHeight).toInt();
     if (tw == 0)
         tw = ih != 0 ? iw * th / ih : th;
     if (th == 0)
@@ -156,44 +160,38 @@ RenderSettings RenderSettings::from(const SettingsMap &project, const SettingsMa
         ? QSize(qMin(tw, PublishType::MaxThumbSide), qMin(th, PublishType::MaxThumbSide))
         : QSize();
 
-    s.keepAspect = p("ImageAspectRatio").toBool();
-    s.shrink = p("ImageShrink2").toBool();
-    s.stretch = p("ImageStretch").toBool();
-    const QString fillName = q("ImageFillColor").toString();
-    s.fill = fillName.isEmpty() ? QColor(Qt::transparent) : colourOf(q("ImageFillColor"));
+    s.keepAspect = p(Keys::ImageAspectRatio).toBool();
+    s.shrink = p(Keys::ImageShrink2).toBool();
+    s.stretch = p(Keys::ImageStretch).toBool();
+    const QString fillName = q(Keys::ImageFillColor).toString();
+    s.fill = fillName.isEmpty() ? QColor(Qt::transparent) : colourOf(q(Keys::ImageFillColor));
     if (!s.fill.isValid())
         s.fill = Qt::transparent;
     // JPEG has no transparency; without a fill colour the margins become white.
     s.flatten = s.fill.isValid() && s.fill.alpha() == 255 ? s.fill : QColor(Qt::white);
-    const QVariant responsive = q("ResponsiveImages");
+    const QVariant responsive = q(Keys::ResponsiveImages);
     s.responsive = !responsive.isValid() || responsive.toString().isEmpty() || responsive.toBool();
-    s.quality = project.contains(QStringLiteral("ImageQuality"))
-        ? qBound(0, p("ImageQuality").toInt(), 100)
-        : -1;
+    s.quality = qBound(0, p(Keys::ImageQuality).toInt(), 100);
 
-    s.watermarkType = p("WatermarkType").toInt();
-    s.watermarkText = p("WatermarkText").toString();
+    s.watermarkType = p(Keys::WatermarkType).toInt();
+    s.watermarkText = p(Keys::WatermarkText).toString();
     if (s.watermarkType == 1 && s.watermarkText.isEmpty())
         s.watermarkType = 0;
-    s.watermarkOpacity = project.contains(QStringLiteral("WatermarkOpacity"))
-        ? p("WatermarkOpacity").toInt() / 100.0
-        : 0.5;
-    s.watermarkAlign
-        = project.contains(QStringLiteral("WatermarkAlign")) ? p("WatermarkAlign").toInt() : 66;
-    s.watermarkX = p("WatermarkX").toInt();
-    s.watermarkY = p("WatermarkY").toInt();
-    s.watermarkColor = colourOf(p("WatermarkColor"));
+    s.watermarkOpacity = p(Keys::WatermarkOpacity).toInt() / 100.0;
+    s.watermarkAlign = p(Keys::WatermarkAlign).toInt();
+    s.watermarkX = p(Keys::WatermarkX).toInt();
+    s.watermarkY = p(Keys::WatermarkY).toInt();
+    s.watermarkColor = colourOf(p(Keys::WatermarkColor));
     if (!s.watermarkColor.isValid())
         s.watermarkColor = Qt::black;
     s.watermarkBackground = Qt::transparent;
-    if (p("WatermarkHaveBgColor").toBool()
-        && project.contains(QStringLiteral("WatermarkBgColor"))) {
-        const QColor bg = colourOf(p("WatermarkBgColor"));
+    if (p(Keys::WatermarkHaveBgColor).toBool()) {
+        const QColor bg = colourOf(p(Keys::WatermarkBgColor));
         if (bg.isValid())
             s.watermarkBackground = bg;
     }
     if (s.watermarkType == 1) {
-        const QVariant fontValue = p("WatermarkFont");
+        const QVariant fontValue = p(Keys::WatermarkFont);
         if (fontValue.type() == QVariant::Font)
             s.watermarkFont = fontValue.value<QFont>();
         else if (!fontValue.toString().isEmpty())
@@ -205,7 +203,7 @@ RenderSettings RenderSettings::from(const SettingsMap &project, const SettingsMa
         s.watermarkAscent = metrics.ascent();
     } else if (s.watermarkType == 2) {
         OSImage picture;
-        if (picture.load(p("WatermarkImage").toString())) {
+        if (picture.load(p(Keys::WatermarkImage).toString())) {
             s.watermarkImage = picture.toImage();
             s.watermarkSize = s.watermarkImage.size();
         } else {

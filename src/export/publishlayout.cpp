@@ -1,6 +1,7 @@
 #include "export/publishlayout.h"
 
 #include "core/appinfo.h"
+#include "core/settingkeys.h"
 
 #include <QCoreApplication>
 
@@ -8,9 +9,9 @@ namespace Lumarail {
 
 namespace {
 
-QString text(const SettingsMap &settings, const char *key)
+QString text(const SettingsMap &settings, QLatin1String key)
 {
-    return settings.value(QLatin1String(key)).toString();
+    return settingValue(settings, key).toString();
 }
 
 QString tr(const char *source)
@@ -33,15 +34,15 @@ void setFolders(PublishLayout &layout, const ExportFolders &folders)
 PublishLayout common(const SettingsMap &settings)
 {
     PublishLayout layout;
-    layout.suffix = text(settings, "GallerySuffix");
+    layout.suffix = text(settings, Keys::GallerySuffix);
     if (layout.suffix.isEmpty())
         layout.suffix = QStringLiteral("1");
-    QString publishPath = text(settings, "PublishPath");
+    QString publishPath = text(settings, Keys::PublishPath);
     publishPath.replace(QLatin1Char('\\'), QLatin1Char('/'));
     layout.outputRoot = publishPath;
     if (!layout.outputRoot.endsWith(QLatin1Char('/')))
         layout.outputRoot += QLatin1Char('/');
-    setFolders(layout, ExportParams::folders(text(settings, "PublishIndex"), layout.suffix));
+    setFolders(layout, ExportParams::folders(text(settings, Keys::PublishIndex), layout.suffix));
     // An empty folder would make the output root the file system's root.
     if (publishPath.trimmed().isEmpty())
         layout.error = tr("Choose a folder to publish the slider to.");
@@ -51,7 +52,7 @@ PublishLayout common(const SettingsMap &settings)
 PublishLayout fileLayout(const SettingsMap &settings)
 {
     PublishLayout layout = common(settings);
-    layout.mainFile = layout.outputRoot + text(settings, "PublishIndex");
+    layout.mainFile = layout.outputRoot + text(settings, Keys::PublishIndex);
     return layout;
 }
 
@@ -59,8 +60,9 @@ PublishLayout pageLayout(const SettingsMap &settings)
 {
     PublishLayout layout = common(settings);
     // Pages beside each other may share the text before the first dot of their names.
-    setFolders(layout, ExportParams::pageFolders(text(settings, "PublishIndex"), layout.suffix));
-    layout.mainFile = text(settings, "PublishFileName");
+    setFolders(
+        layout, ExportParams::pageFolders(text(settings, Keys::PublishIndex), layout.suffix));
+    layout.mainFile = text(settings, Keys::PublishFileName);
     return layout;
 }
 
@@ -131,7 +133,7 @@ PublishLayout previewLayout(const SettingsMap &settings, const QString &previewF
     layout.suffix = QStringLiteral("1");
     layout.error.clear();
     layout.outputRoot = previewFolder;
-    layout.mainFile = previewFolder + text(settings, "PublishIndex");
+    layout.mainFile = previewFolder + text(settings, Keys::PublishIndex);
     return layout;
 }
 
@@ -142,7 +144,7 @@ PublishLayout PublishLayout::of(
 {
     if (mode == ExportMode::Preview)
         return previewLayout(settings, previewFolder);
-    const QString type = text(settings, "PublishType");
+    const QString type = text(settings, Keys::PublishType);
     if (type == QLatin1String("page"))
         return pageLayout(settings);
     if (type == QLatin1String("ftp"))

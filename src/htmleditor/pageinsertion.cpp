@@ -1,5 +1,6 @@
 #include "htmleditor/pageinsertion.h"
 
+#include "core/settingkeys.h"
 #include "export/exportparams.h"
 
 #include <QCoreApplication>
@@ -12,11 +13,11 @@ QVariantMap exportSettings(const QString &pagePath, int number)
 {
     const QFileInfo page(pagePath);
     QVariantMap settings;
-    settings.insert(QStringLiteral("PublishType"), QStringLiteral("page"));
-    settings.insert(QStringLiteral("PublishPath"), page.absolutePath());
-    settings.insert(QStringLiteral("PublishIndex"), page.fileName());
-    settings.insert(QStringLiteral("PublishFileName"), page.absoluteFilePath());
-    settings.insert(QStringLiteral("GallerySuffix"), QString::number(qMax(number, 1)));
+    settings.insert(Keys::PublishType, QStringLiteral("page"));
+    settings.insert(Keys::PublishPath, page.absolutePath());
+    settings.insert(Keys::PublishIndex, page.fileName());
+    settings.insert(Keys::PublishFileName, page.absoluteFilePath());
+    settings.insert(Keys::GallerySuffix, QString::number(qMax(number, 1)));
     return settings;
 }
 

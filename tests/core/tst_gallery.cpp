@@ -146,15 +146,16 @@ void TestGallery::setPropertyMarksModified()
     QSignalSpy spy(&g, &Gallery::modifiedChanged);
     g.setProperty(QStringLiteral("ImageWidth"), 640);
     QVERIFY(!g.isModified());
-    g.setProperty(QStringLiteral("NoSuchKey"), QVariant());
+    // A key a new project does not have.
+    g.setProperty(QStringLiteral("WatermarkType"), QVariant());
     QVERIFY(!g.isModified());
-    QVERIFY(!g.settings().contains(QStringLiteral("NoSuchKey")));
+    QVERIFY(!g.settings().contains(QStringLiteral("WatermarkType")));
     g.setProperty(QStringLiteral("ImageWidth"), 800);
     QVERIFY(g.isModified());
     QCOMPARE(g.getProperty(QStringLiteral("ImageWidth")), QVariant(800));
     QCOMPARE(spy.count(), 1);
     g.setModified(false);
-    g.setProperty(QStringLiteral("NewKey"), QStringLiteral("v"));
+    g.setProperty(QStringLiteral("PublishType"), QStringLiteral("file"));
     QVERIFY(g.isModified());
 }
 

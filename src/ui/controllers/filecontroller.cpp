@@ -1,6 +1,7 @@
 #include "ui/controllers/filecontroller.h"
 
 #include "core/gallery.h"
+#include "core/settingkeys.h"
 #include "ui/appsettings.h"
 #include "ui/controllers/thumbnails.h"
 #include "ui/projectcontext.h"
@@ -107,14 +108,14 @@ bool FileController::saveAsGallery()
         path += QLatin1Char('.') + suffix();
     Gallery *gallery = m_context->gallery();
     const QString name = QFileInfo(path).completeBaseName();
-    const bool named = gallery->getProperty(QStringLiteral("GalleryName")).toString().isEmpty();
+    const bool named = gallery->getProperty(Keys::GalleryName).toString().isEmpty();
     if (named)
-        gallery->setProperty(QStringLiteral("GalleryName"), name);
+        gallery->setProperty(Keys::GalleryName, name);
     emit aboutToSave();
     if (!m_context->save(path)) {
         // Nothing was written: the project keeps its old name and file.
         if (named)
-            gallery->settings().insert(QStringLiteral("GalleryName"), QString());
+            gallery->settings().insert(Keys::GalleryName, QString());
         m_prompter->inform(
             m_window, tr("The project was not saved.\n%1").arg(m_context->errorString()));
         return false;

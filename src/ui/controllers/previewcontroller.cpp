@@ -2,6 +2,7 @@
 
 #include "core/gallery.h"
 #include "core/imagelistmodel.h"
+#include "core/settingkeys.h"
 #include "export/galleryexport.h"
 #include "targets/standardtargets.h"
 
@@ -35,10 +36,8 @@ bool PreviewController::isRunning() const
 
 bool PreviewController::settingAffectsPictures(const QString &key)
 {
-    return Gallery::imageAffectingKeys().contains(key) || key == QLatin1String("fullWidth")
-        || key == QLatin1String("ImageRes") || key == QLatin1String("ImageQuality")
-        || key == QLatin1String("ImageFillColor") || key.startsWith(QLatin1String("Watermark"))
-        || key == QLatin1String("ThumbWidth") || key == QLatin1String("ThumbHeight");
+    const SettingSpec *spec = settingSpec(key);
+    return spec && spec->pictures != SettingPictures::None;
 }
 
 void PreviewController::settingChanged(const QString &key)
@@ -125,8 +124,8 @@ QUrl PreviewController::pageUrl() const
 {
     if (!m_gallery || m_exporter->previewFolder().isEmpty())
         return QUrl();
-    return QUrl::fromLocalFile(m_exporter->previewFolder()
-        + m_gallery->getProperty(QStringLiteral("PublishIndex")).toString());
+    return QUrl::fromLocalFile(
+        m_exporter->previewFolder() + m_gallery->getProperty(Keys::PublishIndex).toString());
 }
 
 void PreviewController::announce(const QUrl &url)

@@ -2,6 +2,7 @@
 
 #include "core/gallery.h"
 #include "core/imagelistmodel.h"
+#include "core/settingkeys.h"
 #include "net/facebook.h"
 #include "targets/facebookfilemanager.h"
 #include "ui/desktop.h"
@@ -67,8 +68,8 @@ bool SharePublisher::prepare(const Gallery &gallery, const QString &token)
     if (!ensureService())
         return false;
     const int count = gallery.images().count();
-    const bool thumbnails = gallery.getProperty(QStringLiteral("Thumbnails")).toBool()
-        || gallery.getProperty(QStringLiteral("ShowTooltips")).toBool();
+    const bool thumbnails = gallery.getProperty(Keys::Thumbnails).toBool()
+        || gallery.getProperty(Keys::ShowTooltips).toBool();
     if (count > 40 || (count > 20 && thumbnails)) {
         if (!m_prompter->askYes(m_window,
                 tr("Notice that you're able to share on Facebook 20 images with thumbnails or "
@@ -117,7 +118,7 @@ QString SharePublisher::finish(const Gallery &gallery)
     const QString link = client.replyMap().value(QStringLiteral("link")).toString();
     const QUrl url(link, QUrl::StrictMode);
     // Only a web page is opened, whatever the service answered.
-    if (gallery.getProperty(QStringLiteral("PublishPreview")).toBool()
+    if (gallery.getProperty(Keys::PublishPreview).toBool()
         && (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http"))
         && openPage)
         openPage(url);
