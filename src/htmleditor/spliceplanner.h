@@ -44,7 +44,8 @@ public:
     // after it, and its head block.
     QList<PageSource::Edit> removalsOf(const Component &component) const;
     // The edits of the whole plan; false, with errorString(), when an offset lies outside the
-    // text, two components overlap or the new markup would land inside a removed component.
+    // text or the new markup would land inside a removed component. Removals that overlap (a
+    // comment between two sliders goes with both) are joined.
     bool plan(QList<PageSource::Edit> *edits);
     // The page with the plan applied, or false as plan().
     bool apply(QByteArray *bytes);
