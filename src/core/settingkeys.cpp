@@ -275,6 +275,8 @@ QVector<SettingSpec> buildTable()
     row(Keys::FtpIndex, T::Int, O::Publishing, none, intValue);
     row(Keys::FtpServer, T::Url, O::Publishing, none, anything);
     row(Keys::ImageShrink, T::Bool, O::Obsolete, none, boolValue);
+    // The colours a skin offers, comma-separated.
+    row(Keys::TemplateColors, T::Text, O::Catalogue, none, anything);
 
     for (SettingSpec &spec : t) {
         spec.guardsOutput = spec.key == Keys::GallerySuffix || spec.key == Keys::PublishIndex

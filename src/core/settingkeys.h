@@ -93,6 +93,7 @@ LUMARAIL_SETTING_KEY(PublishFileName)
 LUMARAIL_SETTING_KEY(FtpIndex)
 LUMARAIL_SETTING_KEY(FtpServer)
 LUMARAIL_SETTING_KEY(ImageShrink)
+LUMARAIL_SETTING_KEY(TemplateColors)
 #undef LUMARAIL_SETTING_KEY
 } // namespace Keys
 
@@ -117,6 +118,9 @@ enum class SettingOrigin {
     Optional, // absent until the user sets it; the export reads it
     Publishing, // absent until a destination is chosen for publishing
     Obsolete, // read from old files only, converted and removed by the loader
+    // Declared by the skin catalogue for each skin, not by the user: a project carries it only
+    // where a whole catalogue entry was copied into it, and no part reads it from a project.
+    Catalogue,
 };
 
 // How a setting bears on the rendered slide and tooltip pictures.
