@@ -11,6 +11,7 @@
 #include "core/imageimport.h"
 #include "core/publishdestination.h"
 #include "core/publishtype.h"
+#include "core/settingkeys.h"
 #include "core/settingtext.h"
 #include "export/galleryexport.h"
 #include "targets/ftplocation.h"
@@ -105,7 +106,7 @@ Options parse(const QStringList &args, const QStringList &known)
 QMap<QString, QString> findSkin(const QString &folder)
 {
     for (const auto &skin : Catalogue::readSkins()) {
-        if (skin.value(QStringLiteral("TemplateName")) == folder)
+        if (skin.value(Keys::TemplateName) == folder)
             return skin;
     }
     return {};
@@ -115,7 +116,7 @@ QStringList skinFolders()
 {
     QStringList names;
     for (const auto &skin : Catalogue::readSkins())
-        names.append(skin.value(QStringLiteral("TemplateName")));
+        names.append(skin.value(Keys::TemplateName));
     return names;
 }
 
@@ -256,11 +257,10 @@ int commandList(const QStringList &args)
     const QString what = args.size() == 1 ? args.first() : QString();
     if (what == QLatin1String("skins")) {
         for (const auto &skin : Catalogue::readSkins()) {
-            out() << skin.value(QStringLiteral("TemplateName")) << "\t"
-                  << skin.value(QStringLiteral("ImageTemplateName")) << "\tcolour "
-                  << skin.value(QStringLiteral("color")) << "\tscheme "
-                  << skin.value(QStringLiteral("TemplateColors")) << "\tfont "
-                  << skin.value(QStringLiteral("TemplateFont")) << "\n";
+            out() << skin.value(Keys::TemplateName) << "\t" << skin.value(Keys::ImageTemplateName)
+                  << "\tcolour " << skin.value(Keys::color) << "\tscheme "
+                  << skin.value(Keys::TemplateColors) << "\tfont " << skin.value(Keys::TemplateFont)
+                  << "\n";
         }
         return Ok;
     }
@@ -345,7 +345,7 @@ int commandNew(const QStringList &args)
         const QString name = o.values.value(QStringLiteral("effect")).last();
         if (!effectExists(name))
             return unknownEffect(name);
-        gallery.setProperty(QStringLiteral("ImageEffect"), name);
+        gallery.setProperty(Keys::ImageEffect, name);
     }
     if (o.values.contains(QStringLiteral("size"))) {
         static const QRegularExpression re(QStringLiteral("^(\\d{1,5})x(\\d{1,5})$"));
@@ -354,8 +354,8 @@ int commandNew(const QStringList &args)
         if (!m.hasMatch() || m.captured(1).toInt() <= 0 || m.captured(2).toInt() <= 0)
             return usageError(
                 QStringLiteral("size must be WIDTHxHEIGHT, for example 960x540: %1").arg(text));
-        gallery.setProperty(QStringLiteral("ImageWidth"), m.captured(1).toInt());
-        gallery.setProperty(QStringLiteral("ImageHeight"), m.captured(2).toInt());
+        gallery.setProperty(Keys::ImageWidth, m.captured(1).toInt());
+        gallery.setProperty(Keys::ImageHeight, m.captured(2).toInt());
     }
     static const QRegularExpression keyRe(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
     for (const QString &assignment : o.values.value(QStringLiteral("set"))) {
@@ -374,7 +374,7 @@ int commandNew(const QStringList &args)
                                           ? QStringLiteral("true or false")
                                           : QStringLiteral("a whole number"),
                                       assignment.mid(eq + 1)));
-        if (key == QLatin1String("ImageEffect") && !effectExists(value->toString()))
+        if (key == Keys::ImageEffect && !effectExists(value->toString()))
             return unknownEffect(value->toString());
         gallery.setProperty(key, *value);
     }
@@ -497,7 +497,7 @@ int chooseType(const Options &o, ExportRequest &r)
     static const QStringList types = { QStringLiteral("file"), QStringLiteral("wordpress"),
         QStringLiteral("joomla"), QStringLiteral("ftp"), QStringLiteral("facebook") };
     r.type = has(o, "type") ? lastValue(o, "type")
-                            : r.gallery.getProperty(QStringLiteral("PublishType")).toString();
+                            : r.gallery.getProperty(Keys::PublishType).toString();
     if (has(o, "type") && !types.contains(r.type))
         return usageError(
             QStringLiteral("unknown type: %1 (file, wordpress, joomla, ftp or facebook)")
@@ -558,17 +558,16 @@ int readServer(const Options &o, ExportRequest &r)
 int applyDestination(const Options &o, ExportRequest &r)
 {
     if (r.serverGiven)
-        r.gallery.setProperty(QStringLiteral("FtpServer"), r.server.serverUrl());
+        r.gallery.setProperty(Keys::FtpServer, r.server.serverUrl());
     else if (r.ftp)
-        r.server
-            = FtpAddress::fromServerUrl(r.gallery.getProperty(QStringLiteral("FtpServer")).toUrl());
+        r.server = FtpAddress::fromServerUrl(r.gallery.getProperty(Keys::FtpServer).toUrl());
     if (r.ftp && r.server.host.isEmpty())
         return usageError(
             QStringLiteral("an FTP export needs --ftp ftp://USER:PASSWORD@HOST:PORT/FOLDER"));
     PublishChoice choice;
     choice.type = r.type;
-    choice.index = r.gallery.getProperty(QStringLiteral("PublishIndex")).toString();
-    choice.location = r.gallery.getProperty(QStringLiteral("PublishPath")).toString();
+    choice.index = r.gallery.getProperty(Keys::PublishIndex).toString();
+    choice.location = r.gallery.getProperty(Keys::PublishPath).toString();
     if (r.serverGiven)
         choice.location = r.server.folder;
     else if (has(o, "out") && !r.ftp && !r.shared)
@@ -576,8 +575,7 @@ int applyDestination(const Options &o, ExportRequest &r)
     const SettingsMap to = publishDestination(choice, r.gallery.settings()).settings();
     for (auto it = to.cbegin(); it != to.cend(); ++it)
         r.gallery.setProperty(it.key(), it.value());
-    if (!r.ftp && !r.shared
-        && r.gallery.getProperty(QStringLiteral("PublishPath")).toString().isEmpty())
+    if (!r.ftp && !r.shared && r.gallery.getProperty(Keys::PublishPath).toString().isEmpty())
         return usageError(
             QStringLiteral("the project names no output folder; give one, for example: "
                            "lumarail export %1 --out %2")
@@ -590,10 +588,10 @@ int applyDestination(const Options &o, ExportRequest &r)
 // What the run reads from the package: the skin, the effect and at least one picture.
 int checkContent(const Gallery &gallery)
 {
-    const QString skin = gallery.getProperty(QStringLiteral("ImageTemplate")).toString();
+    const QString skin = gallery.getProperty(Keys::ImageTemplate).toString();
     if (!skinExists(skin))
         return unknownSkin(skin);
-    const QString effect = gallery.getProperty(QStringLiteral("ImageEffect")).toString();
+    const QString effect = gallery.getProperty(Keys::ImageEffect).toString();
     if (!effectExists(effect))
         return unknownEffect(effect);
     if (gallery.images().count() == 0)
@@ -612,9 +610,9 @@ int prepareServer(const Options &o, ExportRequest &r)
             err() << "lumarail: the server was not trusted; nothing was published\n";
             return Failed;
         }
-        r.gallery.setProperty(QStringLiteral("FtpServer"), r.server.serverUrl());
+        r.gallery.setProperty(Keys::FtpServer, r.server.serverUrl());
     }
-    const QUrl stored = r.gallery.getProperty(QStringLiteral("FtpServer")).toUrl();
+    const QUrl stored = r.gallery.getProperty(Keys::FtpServer).toUrl();
     if (r.ftpPassword.isNull() && !r.server.user.isEmpty()) {
         QString error;
         if (!storedFtpPassword(stored, &r.ftpPassword, &error))
@@ -659,9 +657,8 @@ int runExport(ExportRequest &r)
     if (r.ftp)
         out() << r.server
                      .displayUrl(QDir::cleanPath(QLatin1Char('/')
-                         + r.gallery.getProperty(QStringLiteral("PublishPath")).toString()
-                         + QLatin1Char('/')
-                         + r.gallery.getProperty(QStringLiteral("PublishIndex")).toString()))
+                         + r.gallery.getProperty(Keys::PublishPath).toString() + QLatin1Char('/')
+                         + r.gallery.getProperty(Keys::PublishIndex).toString()))
                      .toString()
               << "\n";
     else

@@ -3,6 +3,7 @@
 #include "app/exitcodes.h"
 #include "app/interruptguard.h"
 #include "core/gallery.h"
+#include "core/settingkeys.h"
 #include "export/galleryexport.h"
 #include "htmleditor/pageeditor.h"
 #include "htmleditor/pageinsertion.h"
@@ -206,7 +207,7 @@ int commandInsert(const QStringList &args)
     QStringList newFolders;
     for (const char *name : { "lumr_engine", "lumr_images", "lumr_tooltips", "lumr_thumb" }) {
         const QString folder = filesFolder + QLatin1Char('/') + QLatin1String(name)
-            + settings.value(QStringLiteral("GallerySuffix")).toString();
+            + settings.value(Keys::GallerySuffix).toString();
         if (!QFileInfo::exists(folder))
             newFolders.append(folder);
     }

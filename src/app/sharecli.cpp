@@ -2,6 +2,7 @@
 
 #include "core/gallery.h"
 #include "core/imagelistmodel.h"
+#include "core/settingkeys.h"
 #include "net/facebook.h"
 #include "targets/facebookfilemanager.h"
 #include "targets/secretstore.h"
@@ -58,8 +59,8 @@ int ShareRun::createSlider(const Gallery &gallery)
         return 1;
     }
     const int count = gallery.images().count();
-    const bool thumbnails = gallery.getProperty(QStringLiteral("Thumbnails")).toBool()
-        || gallery.getProperty(QStringLiteral("ShowTooltips")).toBool();
+    const bool thumbnails = gallery.getProperty(Keys::Thumbnails).toBool()
+        || gallery.getProperty(Keys::ShowTooltips).toBool();
     if (count > 40 || (count > 20 && thumbnails))
         m_err << "lumarail: notice: a shared slider holds 20 images with thumbnails or 40 "
                  "images without thumbnails.\n";

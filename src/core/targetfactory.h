@@ -20,7 +20,7 @@ struct TargetRequest
     QString folder;
     // Zip: the archive's path followed by "/", as the files below it are addressed.
     QString archiveRoot;
-    // Ftp: the location from the project's "FtpServer" (projects of older versions carry an
+    // Ftp: the location from the project's `FtpServer` (projects of older versions carry an
     // enciphered password in it), and the password the caller looked up for this run (null:
     // none).
     QUrl server;

@@ -32,7 +32,7 @@ struct FtpLocation
             && method == other.method && fingerprint == other.fingerprint;
     }
 
-    // The URL a project stores as its "FtpServer" and the export hands to its target: the
+    // The URL a project stores as its `FtpServer` and the export hands to its target: the
     // method as scheme ("ftps", "sftp"; none for plain FTP, as projects always had) and the
     // confirmed fingerprint as the query item "fingerprint".
     QUrl serverUrl() const;
@@ -46,7 +46,7 @@ QString ftpFingerprintOf(const QUrl &url);
 QString ftpMethodScheme(FtpMethod method);
 int ftpDefaultPort(FtpMethod method);
 
-// A server address read once, in the form the targets take it: a project's "FtpServer" or an
+// A server address read once, in the form the targets take it: a project's `FtpServer` or an
 // address given on the command line. It holds no password: that comes from the keyring, the
 // environment or the user for one run only, and is handed to the target beside it.
 struct FtpAddress
@@ -56,14 +56,14 @@ struct FtpAddress
     int port = -1; // -1: the method's default
     QString user; // empty: anonymous
     // The folder the address names (the command line's form); a project keeps its folder in
-    // "PublishPath" instead.
+    // `PublishPath` instead.
     QString folder;
     // The certificate or host key the user confirmed ("SHA256:<Base64>"); empty when none.
     QString fingerprint;
 
     int portOrDefault() const { return port > 0 ? port : ftpDefaultPort(method); }
 
-    // A project's "FtpServer" (FtpLocation::serverUrl()); the URL's password and path are
+    // A project's `FtpServer` (FtpLocation::serverUrl()); the URL's password and path are
     // left out.
     static FtpAddress fromServerUrl(const QUrl &url);
     // The form a project stores: method as scheme (none for plain FTP), host, port, user and
@@ -110,7 +110,7 @@ void writeFtpLocations(QSettings &settings, const FtpLocationList &locations);
 void moveOldFtpPasswords(QSettings &settings);
 
 // Under which name the keyring keeps the password of a server URL (FtpLocation::serverUrl() or
-// a project's "FtpServer"): method, user, host and port, so that every location and project
+// a project's `FtpServer`): method, user, host and port, so that every location and project
 // that logs in to the same account finds it.
 QString ftpSecretKey(const QUrl &server);
 // The password to log in to a server with: the one kept for it in the keyring, else the

@@ -3,6 +3,7 @@
 #include "core/appinfo.h"
 #include "core/gallery.h"
 #include "core/publishdestination.h"
+#include "core/settingkeys.h"
 #include "export/galleryexport.h"
 #include "htmleditor/htmlinserter.h"
 #include "htmleditor/pageeditor.h"
@@ -83,7 +84,7 @@ PublishController::Outcome PublishController::run()
 {
     m_lastError.clear();
     Gallery *gallery = m_context->gallery();
-    const QString type = gallery->getProperty(QStringLiteral("PublishType")).toString();
+    const QString type = gallery->getProperty(Keys::PublishType).toString();
     // The sharing service: the slider is created before the export and shared after it.
     const bool shared = type == QLatin1String("facebook");
     SharePublisher share(m_window, m_prompter);
@@ -101,7 +102,7 @@ PublishController::Outcome PublishController::run()
     // Into an existing page: the wizard records where the slider goes (or only removes old
     // ones); the export then writes next to the page and the wizard splices the slider in.
     std::unique_ptr<HtmlInserter> wizard;
-    const QString pagePath = gallery->getProperty(QStringLiteral("PublishFileName")).toString();
+    const QString pagePath = gallery->getProperty(Keys::PublishFileName).toString();
     int number = -1;
     if (type == QLatin1String("page")) {
         if (pagePath.isEmpty() || !QFileInfo(pagePath).isFile()) {
@@ -128,7 +129,7 @@ PublishController::Outcome PublishController::run()
     // Looked up now and handed to the run only: the project never holds the password.
     QString ftpPassword;
     if (type == QLatin1String("ftp")) {
-        const QUrl server = gallery->getProperty(QStringLiteral("FtpServer")).toUrl();
+        const QUrl server = gallery->getProperty(Keys::FtpServer).toUrl();
         QString error;
         if (!storedFtpPassword(server, &ftpPassword, &error))
             qWarning().noquote() << error;
@@ -181,7 +182,7 @@ PublishController::Outcome PublishController::run()
         outcome = Outcome::Failed;
     } else if (engine.isSucceeded()) {
         outcome = Outcome::Succeeded;
-        const bool preview = gallery->getProperty(QStringLiteral("PublishPreview")).toBool();
+        const bool preview = gallery->getProperty(Keys::PublishPreview).toBool();
         const QString shown = publishedPreviewFile(gallery->settings());
         if (wizard && !savePage(wizard.get(), engine.body(), engine.head()))
             outcome = Outcome::Failed;
