@@ -404,9 +404,8 @@ void StylePanel::showEffectAnimation(const QString &effect)
     m_movie->start();
 }
 
-void StylePanel::indexToSize(int index)
+void StylePanel::applySize()
 {
-    Q_UNUSED(index)
     // The field already shows a preset's numbers in the width and height boxes.
     const auto chosen = m_size->size();
     const int width = chosen.first;
@@ -424,7 +423,7 @@ void StylePanel::sizeIndexChanged(int index)
 {
     if (index < 0)
         return;
-    indexToSize(index);
+    applySize();
     emit settingChanged(QStringLiteral("ImageWidth"), true);
 }
 

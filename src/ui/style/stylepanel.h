@@ -78,7 +78,7 @@ private:
     void effectClicked(const QModelIndex &index);
     void selectEffect(const QString &effect);
     void sizeIndexChanged(int index);
-    void indexToSize(int index);
+    void applySize();
     void sizeEdited(bool width);
     void apply(const QString &key, const QVariant &value);
     void showEffectAnimation(const QString &effect);
