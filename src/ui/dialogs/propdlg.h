@@ -1,6 +1,12 @@
 #pragma once
 
 #include "targets/ftplocation.h"
+#include "ui/binding/settingsform.h"
+#include "ui/dialogs/generalpage.h"
+#include "ui/dialogs/imagespage.h"
+#include "ui/dialogs/publishpage.h"
+#include "ui/widgets/colorfield.h"
+#include "ui/widgets/fieldmark.h"
 
 #include <QDialog>
 #include <QPoint>
@@ -10,17 +16,8 @@
 #include <memory>
 
 class QAction;
-class QCheckBox;
 class QComboBox;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QListWidget;
-class QMovie;
 class QPushButton;
-class QRadioButton;
-class QSlider;
-class QSpinBox;
 class QStackedWidget;
 class QToolBar;
 
@@ -29,13 +26,6 @@ namespace Lumarail {
 class FtpManager;
 class Gallery;
 class Prompter;
-class QLabelEx;
-
-// Red border, tooltip and accessible description on a field whose entry cannot be stored.
-void markInvalid(QWidget *field, const QString &reason);
-
-// "ff8800", "#ff8800" and "red" all give a colour; anything else an invalid one.
-QColor colorFromString(const QString &text);
 
 // The properties dialog: the project settings that the style panel does not show, the
 // publishing method with its destination, and the publish command. Opening pushes the
@@ -45,14 +35,17 @@ QColor colorFromString(const QString &text);
 // FTP locations and the recent destination lists, read by initialize() and written when it is
 // destroyed. Window-modal and non-blocking: the result arrives through finished(int), 2 when
 // the user asked to publish. Lives on the interface thread.
-class PropDlg final : public QDialog
+class PropDlg final : public QDialog,
+                      public GeneralFields,
+                      public ImagesFields,
+                      public PublishFields
 {
     Q_OBJECT
 
 public:
     enum PropDlgType { Properties = 0, Publish = 1 };
     enum ChangeFlag { SettingsChanged = 1, ImagesChanged = 2 };
-    static constexpr int MaxRecent = 10;
+    static constexpr int MaxRecent = PublishPage::MaxRecent;
 
     // Writes one setting; a null value removes the key. The window passes one that records
     // undo steps.
@@ -85,7 +78,7 @@ public:
     void setGroupHooks(std::function<void(const QString &)> begin, std::function<void()> end);
     // File, folder choosers and messages; tests answer through their own.
     void setPrompter(Prompter *prompter);
-    void setColourChooser(ColourChooser chooser) { m_colourChooser = std::move(chooser); }
+    void setColourChooser(ColourChooser chooser);
 
     FtpLocationList &ftpLocations() { return m_ftpLocations; }
     FtpManager *ftpManager() const { return m_ftpManager; }
@@ -94,6 +87,8 @@ public:
     static void loadFonts(QComboBox *box);
     // The thumbnail size choices, then "Custom size".
     static QStringList thumbItems();
+    // The rows binding the project's settings to the pages' fields.
+    const SettingsForm &form() const { return m_form; }
 
 public slots:
     void publishGallery();
@@ -104,41 +99,29 @@ public slots:
     void slotSelectSoundFile();
     void showFtpManager();
     void updateFtpList();
-    void showPreview();
-    void slotSSDelayChanged(int value);
-    void slotSSDurationChanged(int value);
     void pageChanged(int page);
-    void thumbResChanged(int index);
-    void imageResChanged(int index);
-    void selectImageColor();
-    void selectTemplateColor();
-    void selectPageColor();
-    void imageColorChanged();
-    void templateColorChanged();
+    // The page colour's swatch follows its text.
     void pageColorChanged();
-    void on_lvImageTmpl_currentRowChanged(int row);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    void buildGeneralPage(QWidget *page);
-    void buildImagesPage(QWidget *page);
-    void buildPublishPage(QWidget *page);
-    void wireEnabling();
+    void wireActions();
     void retranslateUi();
     void updateWindowTitle();
-    void scanTemplates();
-    void scanEffects();
     void loadAppSettings();
     void saveAppSettings() const;
     QString selectFolder(const QString &start);
     void showError(const QString &text, int page, QWidget *focus);
+    void showProblemAt(const QString &reason, QWidget *field);
+    // Application state kept beside the project's settings: the sharing service.
+    void storeAppState();
+    void rememberRecent();
     void setPublishButtonVisible();
-    QString folderText(const QString &text) const;
 
 public:
-    // The form's widgets, named as the rest of the program names them.
+    // The frame's widgets; the pages' widgets come with their fields.
     QToolBar *toolBar = nullptr;
     QAction *actGeneral = nullptr;
     QAction *actImages = nullptr;
@@ -146,109 +129,6 @@ public:
     QStackedWidget *stackedWidget = nullptr;
     QPushButton *btnPublish = nullptr;
     QPushButton *btnClose = nullptr;
-
-    // General
-    QCheckBox *cbFullWidth = nullptr;
-    QCheckBox *cbShowHover = nullptr;
-    QCheckBox *cbUseControls = nullptr;
-    QCheckBox *cbPausePlay = nullptr;
-    QCheckBox *cbUseCaptions = nullptr;
-    QGroupBox *grDescriptionPos = nullptr;
-    QRadioButton *rbBottomRight = nullptr;
-    QRadioButton *rbBottomLeft = nullptr;
-    QRadioButton *rbCenter = nullptr;
-    QRadioButton *rbTopLeft = nullptr;
-    QRadioButton *rbTopRight = nullptr;
-    QCheckBox *cbNoFrame = nullptr;
-    QGroupBox *gbNav = nullptr;
-    QComboBox *cbBullPosition = nullptr;
-    QCheckBox *cbTooltips = nullptr;
-    QGroupBox *gbSize = nullptr;
-    QComboBox *cbThumbRes = nullptr;
-    QSpinBox *edThumbWidth = nullptr;
-    QSpinBox *edThumbHeight = nullptr;
-    QLineEdit *edGalleryName = nullptr;
-    QCheckBox *cbAutoPlay = nullptr;
-    QCheckBox *cbOneLoop = nullptr;
-    QCheckBox *cbPageColorDefault = nullptr;
-    QLabelEx *lblPageColor = nullptr;
-    QLineEdit *edPageColor = nullptr;
-    QCheckBox *cbSound = nullptr;
-    QLineEdit *edSoundFileName = nullptr;
-    QPushButton *btnSelectSoundFile = nullptr;
-    QCheckBox *cbRelative = nullptr;
-    QLabelEx *lblTemplateColor = nullptr;
-    QLineEdit *edTemplateColor = nullptr;
-    QCheckBox *cbIESupport = nullptr;
-    QCheckBox *cbTouch = nullptr;
-    QCheckBox *cbResponsive = nullptr;
-    QCheckBox *cbFontImport = nullptr;
-
-    // Images
-    QListWidget *lvImageTmpl = nullptr;
-    QGroupBox *gbWatermark = nullptr;
-    QCheckBox *cbWmk = nullptr;
-    QLabel *lblWmkText = nullptr;
-    QLineEdit *edWmk = nullptr;
-    QLabel *lblWmkImage = nullptr;
-    QLineEdit *edWmkImage = nullptr;
-    QPushButton *btAdvanced = nullptr;
-    QComboBox *cbImageRes = nullptr;
-    QSpinBox *sbImageWidth = nullptr;
-    QSpinBox *sbImageHeight = nullptr;
-    QCheckBox *cbAspectRatio = nullptr;
-    QCheckBox *cbStretchSmall = nullptr;
-    QCheckBox *cbShrinkLarge = nullptr;
-    QSlider *trImageQ = nullptr;
-    QLabel *label_14 = nullptr;
-    QComboBox *cbImageTemplate = nullptr;
-    QLabel *lblPreview = nullptr;
-    QSlider *hsSSDelay = nullptr;
-    QLabel *lblSSDelay = nullptr;
-    QSlider *hsSSDuration = nullptr;
-    QLabel *lblSSDuration = nullptr;
-    QCheckBox *cbImageColor = nullptr;
-    QLabelEx *lblImageColor = nullptr;
-    QLineEdit *edImageColor = nullptr;
-    QComboBox *cbFont = nullptr;
-
-    // Publish
-    QRadioButton *rbPublishToFolder = nullptr;
-    QComboBox *edPublishFolder = nullptr;
-    QPushButton *btnBrowseFolder = nullptr;
-    QLabel *label_3 = nullptr;
-    QLineEdit *edIndexName = nullptr;
-    QRadioButton *rbPublishToFtp = nullptr;
-    QLabel *label = nullptr;
-    QLineEdit *edFtpFolder = nullptr;
-    QLabel *lblFtpNote = nullptr;
-    QComboBox *cbFtp = nullptr;
-    QPushButton *btnFtpManager = nullptr;
-    QRadioButton *rbPublishToPage = nullptr;
-    QComboBox *cbPageInsert = nullptr;
-    QPushButton *btnHtmlOpen = nullptr;
-    QLabel *lblOpenHtmlNote = nullptr;
-    QRadioButton *rbPublishToWordpress = nullptr;
-    QComboBox *cbWordpress = nullptr;
-    QPushButton *btnBrowseWordpress = nullptr;
-    QLabel *lblWordpress = nullptr;
-    QRadioButton *rbPublishToJoomla = nullptr;
-    QRadioButton *rb15 = nullptr;
-    QRadioButton *rb25 = nullptr;
-    QLineEdit *edJoomlaFolder = nullptr;
-    QPushButton *btnBrowseJoomla = nullptr;
-    QLabel *lblJoomlaTooltip = nullptr;
-    QRadioButton *rbFaceBook = nullptr;
-    QLineEdit *edShareService = nullptr;
-    QLabel *lblShareNote = nullptr;
-    QLabel *lblSliderID = nullptr;
-    QSpinBox *spbSliderID = nullptr;
-    QCheckBox *cbOpenAfterPublish = nullptr;
-    QLabel *lblHelpFolder = nullptr;
-    QLabel *lblHelpFtp = nullptr;
-    QLabel *lblHelpPage = nullptr;
-    QLabel *lblHelpWordpress = nullptr;
-    QLabel *lblHelpJoomla = nullptr;
 
 private:
     QPoint m_savedPos;
@@ -258,7 +138,10 @@ private:
     int m_changeFlags = 0;
     FtpLocationList m_ftpLocations;
     FtpManager *m_ftpManager = nullptr;
-    QMovie *m_movie = nullptr;
+    GeneralPage *m_general = nullptr;
+    ImagesPage *m_images = nullptr;
+    PublishPage *m_publish = nullptr;
+    SettingsForm m_form;
     bool m_initialized = false;
     bool m_pushing = false;
     PropertySetter m_setter;
@@ -266,7 +149,6 @@ private:
     std::function<void()> m_endGroup;
     std::unique_ptr<Prompter> m_ownPrompter;
     Prompter *m_prompter = nullptr;
-    ColourChooser m_colourChooser;
 };
 
 } // namespace Lumarail

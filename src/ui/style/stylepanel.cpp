@@ -2,9 +2,15 @@
 
 #include "core/catalogue.h"
 #include "core/gallery.h"
+#include "ui/widgets/colorfield.h"
+#include "ui/widgets/effectchooser.h"
+#include "ui/widgets/fieldmark.h"
+#include "ui/widgets/fontchooser.h"
+#include "ui/widgets/qlabelex.h"
+#include "ui/widgets/sizefield.h"
+#include "ui/widgets/skinlist.h"
 
 #include <QCheckBox>
-#include <QColorDialog>
 #include <QComboBox>
 #include <QEvent>
 #include <QFileInfo>
@@ -26,14 +32,6 @@
 namespace Lumarail {
 
 namespace {
-
-enum SkinRole {
-    TemplateRole = Qt::UserRole,
-    NameRole,
-    FontRole,
-    ColorsRole,
-    ColorRole,
-};
 
 const char *const kColorProperty = "color";
 
@@ -67,16 +65,13 @@ StylePanel::StylePanel(Gallery *gallery, QWidget *parent)
     m_gbSkins = new QGroupBox(tr("Skins"), this);
     m_gbSkins->setObjectName(QStringLiteral("gbSkins"));
     auto *skinsLayout = new QVBoxLayout(m_gbSkins);
-    m_lwTemplates = new QListWidget(m_gbSkins);
+    m_lwTemplates = new SkinList(m_gbSkins);
     m_lwTemplates->setObjectName(QStringLiteral("lwTemplates"));
     m_lwTemplates->setAccessibleName(tr("Skins"));
     m_lwTemplates->setFrameShape(QFrame::NoFrame);
     m_lwTemplates->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_lwTemplates->setViewMode(QListView::IconMode);
     m_lwTemplates->setIconSize(QSize(80, 80));
     m_lwTemplates->setGridSize(QSize(90, 100));
-    m_lwTemplates->setMovement(QListView::Static);
-    m_lwTemplates->setResizeMode(QListView::Adjust);
     skinsLayout->addWidget(m_lwTemplates);
 
     auto *colourRow = new QHBoxLayout;
@@ -86,21 +81,18 @@ StylePanel::StylePanel(Gallery *gallery, QWidget *parent)
     m_loColors->setContentsMargins(0, 0, 0, 0);
     m_loColors->addStretch(1);
     colourRow->addWidget(m_frColors, 1);
-    m_edTemplateColor = new QLineEdit(m_gbSkins);
-    m_edTemplateColor->setObjectName(QStringLiteral("edTemplateColor"));
-    m_edTemplateColor->setAccessibleName(tr("Skin colour"));
+    m_colour = new ColorField(m_gbSkins, ColorField::Panel, QStringLiteral("lblTemplateColor"),
+        QStringLiteral("edTemplateColor"), tr("Skin colour"));
+    m_edTemplateColor = m_colour->edit();
     m_edTemplateColor->setMaximumWidth(80);
     m_edTemplateColor->setMaxLength(11);
     colourRow->addWidget(m_edTemplateColor);
-    m_lblTemplateColor = makeColourBox(m_gbSkins);
-    m_lblTemplateColor->setObjectName(QStringLiteral("lblTemplateColor"));
-    m_lblTemplateColor->setToolTip(tr("Choose a colour"));
-    m_lblTemplateColor->installEventFilter(this);
+    m_lblTemplateColor = m_colour->swatch();
     colourRow->addWidget(m_lblTemplateColor);
     skinsLayout->addLayout(colourRow);
 
     auto *fontRow = new QFormLayout;
-    m_cbFont = new QComboBox(m_gbSkins);
+    m_cbFont = new FontChooser(m_gbSkins);
     m_cbFont->setObjectName(QStringLiteral("cbFont"));
     fontRow->addRow(tr("Template font"), m_cbFont);
     skinsLayout->addLayout(fontRow);
@@ -136,8 +128,10 @@ StylePanel::StylePanel(Gallery *gallery, QWidget *parent)
 
     auto *sizeRow = new QHBoxLayout;
     sizeRow->addWidget(new QLabel(tr("Image size"), this));
-    m_cbImageRes = new QComboBox(this);
-    m_cbImageRes->setObjectName(QStringLiteral("cbImageRes"));
+    m_size = new SizeField(this, QStringLiteral("cbImageRes"), QStringLiteral("sbImageWidth"),
+        QStringLiteral("sbImageHeight"));
+    m_size->setEmptyIsFirstPreset(true);
+    m_cbImageRes = m_size->combo();
     m_cbImageRes->setAccessibleName(tr("Image size"));
     sizeRow->addWidget(m_cbImageRes, 1);
     m_cbLayout = new QCheckBox(tr("Full width"), this);
@@ -149,12 +143,10 @@ StylePanel::StylePanel(Gallery *gallery, QWidget *parent)
     m_frSize->setObjectName(QStringLiteral("frSize"));
     m_frSize->setFrameShape(QFrame::StyledPanel);
     auto *customRow = new QHBoxLayout(m_frSize);
-    m_sbImageWidth = new QSpinBox(m_frSize);
-    m_sbImageWidth->setObjectName(QStringLiteral("sbImageWidth"));
+    m_sbImageWidth = m_size->widthBox();
     m_sbImageWidth->setAccessibleName(tr("Slide width"));
     m_sbImageWidth->setRange(0, 9999);
-    m_sbImageHeight = new QSpinBox(m_frSize);
-    m_sbImageHeight->setObjectName(QStringLiteral("sbImageHeight"));
+    m_sbImageHeight = m_size->heightBox();
     m_sbImageHeight->setAccessibleName(tr("Slide height"));
     m_sbImageHeight->setRange(0, 9999);
     customRow->addWidget(m_sbImageWidth);
@@ -168,17 +160,18 @@ StylePanel::StylePanel(Gallery *gallery, QWidget *parent)
 
     connect(m_lwTemplates, &QListWidget::currentRowChanged, this, &StylePanel::changeTemplate);
     connect(m_edTemplateColor, &QLineEdit::editingFinished, this, [this] {
-        const QString text = m_edTemplateColor->text().trimmed();
-        // The colour goes into the generated style sheet: only a colour name is taken, and a
-        // bad entry is marked at the field instead of being stored.
-        const bool valid = QColor::isValidColor(text);
-        m_edTemplateColor->setProperty("invalid", !valid);
-        m_edTemplateColor->setStyleSheet(
-            valid ? QString() : QStringLiteral("QLineEdit { border: 2px solid #c0392b; }"));
-        m_edTemplateColor->setToolTip(valid ? QString() : tr("Enter a colour such as #3366cc"));
+        const QString text = m_colour->text();
+        // The colour goes into the generated style sheet: only a colour is taken, and a bad
+        // entry is marked at the field instead of being stored.
+        const bool valid = acceptableColour(text);
+        markInvalid(m_edTemplateColor, valid ? QString() : tr("Enter a colour such as #3366cc"));
         if (!valid || text == m_gallery->getProperty(QStringLiteral("color")).toString())
             return;
         setTemplateColor(text);
+        emit settingChanged(QStringLiteral("color"), false);
+    });
+    connect(m_colour, &ColorField::chosen, this, [this](const QString &name) {
+        setTemplateColor(name);
         emit settingChanged(QStringLiteral("color"), false);
     });
     connect(m_cbFont, qOverload<int>(&QComboBox::currentIndexChanged), this, [this](int) {
@@ -242,61 +235,22 @@ QImage StylePanel::placeholderImage(
 
 void StylePanel::fillLists()
 {
-    const StringMapList skins = Catalogue::readSkins();
-    for (const auto &skin : skins) {
-        auto *item = new QListWidgetItem(m_lwTemplates);
-        item->setText(skin.value(QStringLiteral("ImageTemplateName")));
-        const QString folder = skin.value(QStringLiteral("ImageTemplate"));
-        item->setIcon(QIcon(QPixmap::fromImage(QImage(folder + QStringLiteral("thumbnail.png")))));
-        item->setData(TemplateRole, folder);
-        item->setData(NameRole, skin.value(QStringLiteral("TemplateName")));
-        item->setData(FontRole, skin.value(QStringLiteral("TemplateFont")));
-        item->setData(ColorsRole, skin.value(QStringLiteral("TemplateColors")));
-        item->setData(ColorRole, skin.value(QStringLiteral("color")));
-    }
-    auto *moreSkins = new QListWidgetItem(m_lwTemplates);
-    moreSkins->setText(tr("soon..."));
-    moreSkins->setIcon(QIcon(QPixmap::fromImage(
-        placeholderImage(QSize(80, 80), tr("More"), tr("Skins"), tr("coming")))));
-    moreSkins->setData(TemplateRole, QString());
-
-    const QList<EffectEntry> effects = Catalogue::readEffects();
-    for (const EffectEntry &effect : effects) {
-        auto *item = new QStandardItem(effect.name);
-        item->setIcon(QIcon(QPixmap::fromImage(
-            QImage(Catalogue::effectsFolder() + effect.path + QStringLiteral("/thumbnail.png")))));
-        item->setData(effect.path, Qt::UserRole);
-        item->setToolTip(effect.name);
-        m_effects->appendRow(item);
-    }
+    m_lwTemplates->fill(placeholderImage(QSize(80, 80), tr("More"), tr("Skins"), tr("coming")));
+    EffectChooser::appendTiles(m_effects);
     auto *moreEffects = new QStandardItem(tr("soon..."));
     moreEffects->setIcon(QIcon(QPixmap::fromImage(
         placeholderImage(QSize(40, 40), tr("More"), tr("Effects"), tr("coming")))));
     moreEffects->setData(QString(), Qt::UserRole);
     m_effects->appendRow(moreEffects);
 
-    {
-        const QSignalBlocker blocker(m_cbFont);
-        m_cbFont->addItems(Catalogue::fontNames(Catalogue::readFonts()));
-    }
-    const QSignalBlocker blocker(m_cbImageRes);
-    m_cbImageRes->addItems(sizeItems());
+    m_cbFont->fill();
+    m_size->setPresets(Gallery::sizePresets());
 }
 
 void StylePanel::apply(const QString &key, const QVariant &value)
 {
     if (m_setter)
         m_setter(key, value);
-}
-
-void StylePanel::selectSkinByName(const QString &name)
-{
-    for (int row = 0; row < m_lwTemplates->count(); ++row) {
-        if (m_lwTemplates->item(row)->text().compare(name, Qt::CaseInsensitive) == 0) {
-            m_lwTemplates->setCurrentRow(row);
-            return;
-        }
-    }
 }
 
 void StylePanel::extractProperties()
@@ -306,37 +260,25 @@ void StylePanel::extractProperties()
     const QString name = m_gallery->getProperty(QStringLiteral("ImageTemplateName")).toString();
     {
         const QSignalBlocker blocker(m_lwTemplates);
-        selectSkinByName(name);
+        m_lwTemplates->selectByName(name);
     }
     initColors();
     selectEffect(m_gallery->getProperty(QStringLiteral("ImageEffect")).toString());
 
     const int width = m_gallery->getProperty(QStringLiteral("ImageWidth")).toInt();
     const int height = m_gallery->getProperty(QStringLiteral("ImageHeight")).toInt();
-    int index = 0;
-    if (width != 0 || height != 0)
-        index = m_cbImageRes->findText(QStringLiteral("%1x%2").arg(width).arg(height),
-            Qt::MatchFixedString | Qt::MatchCaseSensitive);
-    // Only the presets: "Custom size" is not a size.
-    if (index == m_cbImageRes->count() - 1)
-        index = -1;
+    m_size->setSize(width, height);
+    // The boxes show the project's own numbers, also where no size reads as the first preset.
     m_sbImageWidth->setValue(width);
     m_sbImageHeight->setValue(height);
-    {
-        const QSignalBlocker blocker(m_cbImageRes);
-        m_cbImageRes->setCurrentIndex(index < 0 ? m_cbImageRes->count() - 1 : index);
-    }
-    m_frSize->setVisible(index == -1);
+    m_frSize->setVisible(m_size->isCustom());
     {
         const QSignalBlocker blocker(m_cbLayout);
         m_cbLayout->setChecked(m_gallery->getProperty(QStringLiteral("fullWidth")).toBool());
     }
-    const QString colour = m_gallery->getProperty(QStringLiteral("color")).toString();
-    setColor(m_lblTemplateColor, QColor(colour));
-    m_edTemplateColor->setText(colour);
+    m_colour->setText(m_gallery->getProperty(QStringLiteral("color")).toString());
     const int font
-        = m_cbFont->findText(m_gallery->getProperty(QStringLiteral("TemplateFont")).toString(),
-            Qt::MatchExactly | Qt::MatchCaseSensitive);
+        = m_cbFont->indexOfFont(m_gallery->getProperty(QStringLiteral("TemplateFont")).toString());
     if (font >= 0) {
         const QSignalBlocker blocker(m_cbFont);
         m_cbFont->setCurrentIndex(font);
@@ -346,9 +288,10 @@ void StylePanel::extractProperties()
 void StylePanel::changeTemplate(int row)
 {
     QListWidgetItem *chosen = m_lwTemplates->item(row);
-    if (chosen && chosen->data(TemplateRole).toString().isEmpty()) {
+    if (chosen && chosen->data(SkinList::TemplateRole).toString().isEmpty()) {
         const QSignalBlocker blocker(m_lwTemplates);
-        selectSkinByName(m_gallery->getProperty(QStringLiteral("ImageTemplateName")).toString());
+        m_lwTemplates->selectByName(
+            m_gallery->getProperty(QStringLiteral("ImageTemplateName")).toString());
         emit helpRequested();
         return;
     }
@@ -361,17 +304,16 @@ void StylePanel::changeTemplate(int row)
     if (m_beginGroup)
         m_beginGroup(tr("Choose skin %1").arg(item->text()));
     apply(QStringLiteral("ImageTemplateName"), item->text());
-    apply(QStringLiteral("ImageTemplate"), item->data(TemplateRole).toString());
-    apply(QStringLiteral("TemplateName"), item->data(NameRole).toString());
-    apply(QStringLiteral("TemplateFont"), item->data(FontRole).toString());
+    apply(QStringLiteral("ImageTemplate"), item->data(SkinList::TemplateRole).toString());
+    apply(QStringLiteral("TemplateName"), item->data(SkinList::NameRole).toString());
+    apply(QStringLiteral("TemplateFont"), item->data(SkinList::FontRole).toString());
     initColors();
-    setTemplateColor(item->data(ColorRole).toString());
+    setTemplateColor(item->data(SkinList::ColorRole).toString());
     if (m_endGroup)
         m_endGroup();
     {
         const QSignalBlocker blocker(m_cbFont);
-        const int font = m_cbFont->findText(
-            item->data(FontRole).toString(), Qt::MatchExactly | Qt::MatchCaseSensitive);
+        const int font = m_cbFont->indexOfFont(item->data(SkinList::FontRole).toString());
         m_cbFont->setCurrentIndex(qMax(0, font));
     }
     emit settingChanged(QStringLiteral("ImageTemplate"), false);
@@ -385,7 +327,7 @@ void StylePanel::initColors()
     if (r < 0 || r >= m_lwTemplates->count())
         r = 0;
     const QStringList colours
-        = m_lwTemplates->item(r)->data(ColorsRole).toString().split(QLatin1Char(','));
+        = m_lwTemplates->item(r)->data(SkinList::ColorsRole).toString().split(QLatin1Char(','));
     const QList<QLabel *> old
         = m_frColors->findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly);
     for (QLabel *label : old)
@@ -396,7 +338,7 @@ void StylePanel::initColors()
     int at = 0;
     for (const QString &colour : colours) {
         QLabel *swatch = makeColourBox(m_frColors);
-        setColor(swatch, QColor(colour));
+        setColor(swatch, colorFromString(colour));
         swatch->setProperty(kColorProperty, colour);
         swatch->setToolTip(colour);
         swatch->installEventFilter(this);
@@ -409,19 +351,14 @@ void StylePanel::initColors()
 void StylePanel::setTemplateColor(const QString &colour)
 {
     apply(QStringLiteral("color"), colour);
-    setColor(m_lblTemplateColor, QColor(colour));
     if (m_edTemplateColor->text() != colour)
-        m_edTemplateColor->setText(colour);
+        m_colour->setText(colour);
 }
 
 bool StylePanel::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::MouseButtonRelease
         && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
-        if (watched == m_lblTemplateColor) {
-            pickColour();
-            return true;
-        }
         const QVariant colour = watched->property(kColorProperty);
         if (colour.isValid() && watched->parent() == m_frColors) {
             setTemplateColor(colour.toString());
@@ -432,22 +369,11 @@ bool StylePanel::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-void StylePanel::pickColour()
-{
-    const QColor current = m_lblTemplateColor->palette().color(QPalette::Window);
-    const QColor chosen = QColorDialog::getColor(current, window());
-    if (!chosen.isValid())
-        return;
-    setTemplateColor(chosen.name());
-    emit settingChanged(QStringLiteral("color"), false);
-}
-
 void StylePanel::selectEffect(const QString &effect)
 {
-    const QModelIndexList found = m_effects->match(
-        m_effects->index(0, 0), Qt::UserRole, effect, 1, Qt::MatchStartsWith | Qt::MatchWrap);
-    if (!found.isEmpty() && !effect.isEmpty())
-        m_lvEffects->setCurrentIndex(found.first());
+    const int row = EffectChooser::rowOf(m_effects, effect);
+    if (row >= 0)
+        m_lvEffects->setCurrentIndex(m_effects->index(row, 0));
     showEffectAnimation(effect);
 }
 
@@ -478,20 +404,13 @@ void StylePanel::showEffectAnimation(const QString &effect)
     m_movie->start();
 }
 
-void StylePanel::indexToSize(int index)
+void StylePanel::applySize()
 {
-    const bool custom = index == m_cbImageRes->count() - 1;
-    int width = m_sbImageWidth->value();
-    int height = m_sbImageHeight->value();
-    if (!custom) {
-        const QString text = m_cbImageRes->itemText(index);
-        const int x = text.indexOf(QLatin1Char('x'), 0, Qt::CaseInsensitive);
-        width = text.left(x).toInt();
-        height = text.mid(x + 1).toInt();
-        m_sbImageWidth->setValue(width);
-        m_sbImageHeight->setValue(height);
-    }
-    m_frSize->setVisible(custom);
+    // The field already shows a preset's numbers in the width and height boxes.
+    const auto chosen = m_size->size();
+    const int width = chosen.first;
+    const int height = chosen.second;
+    m_frSize->setVisible(m_size->isCustom());
     if (m_beginGroup)
         m_beginGroup(tr("Change slide size"));
     apply(QStringLiteral("ImageWidth"), width);
@@ -504,7 +423,7 @@ void StylePanel::sizeIndexChanged(int index)
 {
     if (index < 0)
         return;
-    indexToSize(index);
+    applySize();
     emit settingChanged(QStringLiteral("ImageWidth"), true);
 }
 

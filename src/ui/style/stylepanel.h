@@ -21,7 +21,12 @@ class QStandardItemModel;
 
 namespace Lumarail {
 
+class ColorField;
+class FontChooser;
 class Gallery;
+class QLabelEx;
+class SizeField;
+class SkinList;
 
 // The panel beside the slide list where the slider's look is chosen: skin, the skin's colour
 // (its own swatches, a colour box with a dialog, a text field), caption font, transition effect
@@ -56,7 +61,7 @@ public:
         const QSize &size, const QString &line1, const QString &line2, const QString &line3);
 
 protected:
-    // Swatches and the colour box are plain labels; their clicks are caught here.
+    // The skin's colour swatches are plain labels; their clicks are caught here.
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 signals:
@@ -70,12 +75,10 @@ private:
     void changeTemplate(int row);
     void initColors();
     void setTemplateColor(const QString &colour);
-    void pickColour();
     void effectClicked(const QModelIndex &index);
     void selectEffect(const QString &effect);
-    void selectSkinByName(const QString &name);
     void sizeIndexChanged(int index);
-    void indexToSize(int index);
+    void applySize();
     void sizeEdited(bool width);
     void apply(const QString &key, const QVariant &value);
     void showEffectAnimation(const QString &effect);
@@ -87,17 +90,19 @@ private:
     bool m_extracting = false;
 
     QGroupBox *m_gbSkins = nullptr;
-    QListWidget *m_lwTemplates = nullptr;
+    SkinList *m_lwTemplates = nullptr;
     QFrame *m_frColors = nullptr;
     QHBoxLayout *m_loColors = nullptr;
+    ColorField *m_colour = nullptr;
     QLineEdit *m_edTemplateColor = nullptr;
-    QLabel *m_lblTemplateColor = nullptr;
-    QComboBox *m_cbFont = nullptr;
+    QLabelEx *m_lblTemplateColor = nullptr;
+    FontChooser *m_cbFont = nullptr;
     QGroupBox *m_gbEffects = nullptr;
     QListView *m_lvEffects = nullptr;
     QStandardItemModel *m_effects = nullptr;
     QLabel *m_effectAnimation = nullptr;
     QMovie *m_movie = nullptr;
+    SizeField *m_size = nullptr;
     QComboBox *m_cbImageRes = nullptr;
     QCheckBox *m_cbLayout = nullptr;
     QFrame *m_frSize = nullptr;
