@@ -103,7 +103,7 @@ StringMapList readSkins(const QString &folder)
         entry.insert(Keys::ImageTemplate, path);
         entry.insert(Keys::TemplateName, stringProperty(element, QStringLiteral("path")));
         entry.insert(Keys::TemplateColors, stringProperty(element, QStringLiteral("colors")));
-        entry.insert(Keys::color, stringProperty(element, QStringLiteral("color")));
+        entry.insert(Keys::color, stringProperty(element, Keys::color));
         entry.insert(Keys::TemplateFont, stringProperty(element, QStringLiteral("font")));
         skins.append(entry);
     });

@@ -154,9 +154,9 @@ bool ProjectFile::save(const QString &path)
     writer.writeEndElement();
 
     const bool relative = m_settings.value(Keys::RelativePath).toBool();
-    writer.writeStartElement(QStringLiteral("Images"));
-    writer.writeAttribute(QStringLiteral("RelativePath"),
-        relative ? QStringLiteral("true") : QStringLiteral("false"));
+    writer.writeStartElement(Keys::Images);
+    writer.writeAttribute(
+        Keys::RelativePath, relative ? QStringLiteral("true") : QStringLiteral("false"));
     const QString base = relative ? QFileInfo(path).absolutePath() : QString();
     for (const ImageItemPtr &item : m_images.items()) {
         writer.writeStartElement(QStringLiteral("Image"));
@@ -336,9 +336,9 @@ bool ProjectFile::loadGallery25(QXmlStreamReader &reader, const QString &project
                     return true;
                 storeSetting25(key, text);
             }
-        } else if (reader.name() == QLatin1String("Images")) {
-            const bool relative = reader.attributes().value(QStringLiteral("RelativePath"))
-                == QLatin1String("true");
+        } else if (reader.name() == Keys::Images) {
+            const bool relative
+                = reader.attributes().value(Keys::RelativePath) == QLatin1String("true");
             while (!reader.atEnd()) {
                 const QXmlStreamReader::TokenType t = reader.readNext();
                 if (t == QXmlStreamReader::EndElement)
@@ -407,7 +407,7 @@ bool ProjectFile::loadGallery20(QXmlStreamReader &reader)
                 if (!text.isEmpty())
                     m_settings.insert(key, text);
             }
-        } else if (reader.name() == QLatin1String("Images")) {
+        } else if (reader.name() == Keys::Images) {
             while (!reader.atEnd()) {
                 const QXmlStreamReader::TokenType t = reader.readNext();
                 if (t == QXmlStreamReader::EndElement)

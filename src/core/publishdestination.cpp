@@ -1,6 +1,7 @@
 #include "core/publishdestination.h"
 
 #include "core/appinfo.h"
+#include "core/settingkeys.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -41,15 +42,15 @@ QVariant suffixFor(const PublishChoice &choice)
 SettingsMap PublishDestination::settings() const
 {
     SettingsMap map;
-    map.insert(QStringLiteral("PublishType"), type);
-    const auto put = [&map](const char *key, const QVariant &value) {
+    map.insert(Keys::PublishType, type);
+    const auto put = [&map](QLatin1String key, const QVariant &value) {
         if (!value.isNull())
-            map.insert(QString::fromLatin1(key), value);
+            map.insert(key, value);
     };
-    put("PublishPath", path);
-    put("PublishIndex", index);
-    put("PublishFileName", fileName);
-    put("GallerySuffix", suffix);
+    put(Keys::PublishPath, path);
+    put(Keys::PublishIndex, index);
+    put(Keys::PublishFileName, fileName);
+    put(Keys::GallerySuffix, suffix);
     return map;
 }
 
@@ -76,7 +77,7 @@ PublishDestination publishDestination(const PublishChoice &choice, const Setting
             : page.path();
         to.path = localFolder(choice, folder);
         to.index = page.fileName().isEmpty()
-            ? current.value(QStringLiteral("PublishIndex"), PublishType::defaultPublishIndex())
+            ? current.value(Keys::PublishIndex, PublishType::defaultPublishIndex())
             : QVariant(page.fileName());
         to.fileName = choice.location;
     } else if (choice.type == QLatin1String("joomla")) {
@@ -99,12 +100,12 @@ PublishDestination publishDestination(const PublishChoice &choice, const Setting
 
 QString publishedPreviewFile(const SettingsMap &settings)
 {
-    const QString type = settings.value(QStringLiteral("PublishType")).toString();
+    const QString type = settings.value(Keys::PublishType).toString();
     if (type == QLatin1String("file"))
-        return inFolder(settings.value(QStringLiteral("PublishPath")).toString(),
-            QStringLiteral("howto-") + settings.value(QStringLiteral("PublishIndex")).toString());
+        return inFolder(settings.value(Keys::PublishPath).toString(),
+            QStringLiteral("howto-") + settings.value(Keys::PublishIndex).toString());
     if (type == QLatin1String("page"))
-        return settings.value(QStringLiteral("PublishFileName")).toString();
+        return settings.value(Keys::PublishFileName).toString();
     return QString();
 }
 

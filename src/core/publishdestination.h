@@ -22,7 +22,7 @@ struct PublishChoice
     // Used where location is empty and the method needs a local folder; may be empty, so
     // that the caller can ask for one.
     QString defaultFolder;
-    // The slider's number for "GallerySuffix"; 0 leaves the project's.
+    // The slider's number for `GallerySuffix`; 0 leaves the project's.
     int sliderNumber = 0;
 };
 
@@ -30,22 +30,22 @@ struct PublishChoice
 // leaves as the project has it.
 struct PublishDestination
 {
-    QString type; // "PublishType"
-    QVariant path; // "PublishPath"
-    QVariant index; // "PublishIndex"
-    QVariant fileName; // "PublishFileName"
-    QVariant suffix; // "GallerySuffix"
+    QString type; // `PublishType`
+    QVariant path; // `PublishPath`
+    QVariant index; // `PublishIndex`
+    QVariant fileName; // `PublishFileName`
+    QVariant suffix; // `GallerySuffix`
 
     // The keys above with a value, ready to be set in the project.
     SettingsMap settings() const;
 };
 
 // The destination of a choice; current is the project's settings (for "page" without a file
-// name, the current "PublishIndex" stays). A local folder is stored without a trailing "/"
+// name, the current `PublishIndex` stays). A local folder is stored without a trailing "/"
 // (the root stays "/"); the remote folder is stored as given, as the server reads it.
 PublishDestination publishDestination(const PublishChoice &choice, const SettingsMap &current);
 
-// The file to show after a successful publishing when the project asks for it ("PublishPreview"):
+// The file to show after a successful publishing when the project asks for it (`PublishPreview`):
 // the instruction page beside a folder's page, or the page the slider went into. Empty for
 // methods that have nothing local to show.
 QString publishedPreviewFile(const SettingsMap &settings);

@@ -12,7 +12,7 @@ namespace Lumarail {
 namespace SettingText {
 
 // Converts `text` to the kind of value `current` holds. "true" and "false" (any case) are
-// bools for every key, since a key with a number default may also hold a bool ("fullWidth").
+// bools for every key, since a key with a number default may also hold a bool (`fullWidth`).
 // A number key takes only whole numbers; a bool key also "1" and "0". Anything else is kept
 // as text. Empty when the text does not fit the key's kind.
 [[nodiscard]] std::optional<QVariant> fromText(const QVariant &current, const QString &text);

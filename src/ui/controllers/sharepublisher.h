@@ -33,7 +33,7 @@ public:
     bool prepare(const Gallery &gallery, const QString &token);
     QString token() const { return m_token; }
     long sliderId() const { return m_sliderId; }
-    // After a successful export: shares the slider and, with "PublishPreview", opens the link.
+    // After a successful export: shares the slider and, with `PublishPreview`, opens the link.
     // Returns the link, or an empty string when sharing failed (the user was told).
     QString finish(const Gallery &gallery);
     // The message of the last failure, empty after a cancel.

@@ -1,6 +1,7 @@
 #include "ui/dialogs/generalpage.h"
 
 #include "core/publishtype.h"
+#include "core/settingkeys.h"
 #include "ui/binding/settingsform.h"
 #include "ui/dialogs/pagebuilding.h"
 #include "ui/widgets/colorfield.h"
@@ -206,51 +207,51 @@ void GeneralPage::wireEnabling()
 void GeneralPage::declareRows(SettingsForm &form)
 {
     using F = SettingsForm;
-    form.text(QStringLiteral("GalleryName"), m_f.edGalleryName, true);
-    form.check(QStringLiteral("AutoPlay"), m_f.cbAutoPlay);
-    form.check(QStringLiteral("Captions"), m_f.cbUseCaptions);
-    form.check(QStringLiteral("Controls"), m_f.cbUseControls);
-    form.check(QStringLiteral("PlayPause"), m_f.cbPausePlay);
-    form.check(QStringLiteral("RelativePath"), m_f.cbRelative);
-    form.check(QStringLiteral("ieSupport"), m_f.cbIESupport);
-    form.check(QStringLiteral("enableTouch"), m_f.cbTouch);
+    form.text(Keys::GalleryName, m_f.edGalleryName, true);
+    form.check(Keys::AutoPlay, m_f.cbAutoPlay);
+    form.check(Keys::Captions, m_f.cbUseCaptions);
+    form.check(Keys::Controls, m_f.cbUseControls);
+    form.check(Keys::PlayPause, m_f.cbPausePlay);
+    form.check(Keys::RelativePath, m_f.cbRelative);
+    form.check(Keys::ieSupport, m_f.cbIESupport);
+    form.check(Keys::enableTouch, m_f.cbTouch);
     // Projects from before these options get what the export does without them.
-    form.check(QStringLiteral("ResponsiveImages"), m_f.cbResponsive, F::Flag, true);
-    form.check(QStringLiteral("FontImport"), m_f.cbFontImport, F::Flag);
+    form.check(Keys::ResponsiveImages, m_f.cbResponsive, F::Flag, true);
+    form.check(Keys::FontImport, m_f.cbFontImport, F::Flag);
     form.custom(
-        { QStringLiteral("ShowBullets") },
+        { Keys::ShowBullets },
         [this](const SettingsMap &s) {
-            m_f.gbNav->setChecked(s.value(QStringLiteral("ShowBullets")).toInt() == 1
+            m_f.gbNav->setChecked(s.value(Keys::ShowBullets).toInt() == 1
                     ? true
-                    : s.value(QStringLiteral("Thumbnails")).toBool());
+                    : s.value(Keys::Thumbnails).toBool());
         },
         [this]() -> F::Values {
-            return { { QStringLiteral("ShowBullets"), m_f.gbNav->isChecked() ? 1 : 0 } };
+            return { { Keys::ShowBullets, m_f.gbNav->isChecked() ? 1 : 0 } };
         });
-    form.check(QStringLiteral("ShowTooltips"), m_f.cbTooltips);
+    form.check(Keys::ShowTooltips, m_f.cbTooltips);
     form.custom(
-        { QStringLiteral("TooltipPos") },
+        { Keys::TooltipPos },
         [this](const SettingsMap &s) {
             m_f.cbBullPosition->setCurrentIndex(
-                s.value(QStringLiteral("TooltipPos")).toString() == QLatin1String("bottom"));
+                s.value(Keys::TooltipPos).toString() == QLatin1String("bottom"));
         },
         [this]() -> F::Values {
-            return { { QStringLiteral("TooltipPos"),
+            return { { Keys::TooltipPos,
                 m_f.cbBullPosition->currentIndex() == 0 ? QStringLiteral("top")
                                                         : QStringLiteral("bottom") } };
         });
-    form.check(QStringLiteral("showHover"), m_f.cbShowHover);
-    form.check(QStringLiteral("fullWidth"), m_f.cbFullWidth, F::OneOrZero);
-    form.choice(QStringLiteral("descriptionPos"),
+    form.check(Keys::showHover, m_f.cbShowHover);
+    form.check(Keys::fullWidth, m_f.cbFullWidth, F::OneOrZero);
+    form.choice(Keys::descriptionPos,
         { { m_f.rbTopRight, QStringLiteral("topRight") },
             { m_f.rbTopLeft, QStringLiteral("topLeft") },
             { m_f.rbBottomRight, QStringLiteral("bottomRight") },
             { m_f.rbBottomLeft, QStringLiteral("bottomLeft") },
             { m_f.rbCenter, QStringLiteral("center") } });
     form.custom(
-        { QStringLiteral("SoundFileName") },
+        { Keys::SoundFileName },
         [this](const SettingsMap &s) {
-            m_f.edSoundFileName->setText(s.value(QStringLiteral("SoundFileName")).toString());
+            m_f.edSoundFileName->setText(s.value(Keys::SoundFileName).toString());
         },
         [this]() -> F::Values {
             // Only an existing audio file is kept; a bad entry stays marked at the field.
@@ -258,19 +259,19 @@ void GeneralPage::declareRows(SettingsForm &form)
             if (!m_f.cbSound->isChecked() || sound.isEmpty() || !QFileInfo(sound).isFile()
                 || isMarkedInvalid(m_f.edSoundFileName))
                 return {};
-            return { { QStringLiteral("SoundFileName"), sound } };
+            return { { Keys::SoundFileName, sound } };
         });
-    form.check(QStringLiteral("SoundEnable"), m_f.cbSound, F::OneOrZero);
-    form.check(QStringLiteral("noFrame"), m_f.cbNoFrame, F::OneOrZero);
-    form.check(QStringLiteral("OneLoop"), m_f.cbOneLoop, F::OneOrBool);
+    form.check(Keys::SoundEnable, m_f.cbSound, F::OneOrZero);
+    form.check(Keys::noFrame, m_f.cbNoFrame, F::OneOrZero);
+    form.check(Keys::OneLoop, m_f.cbOneLoop, F::OneOrBool);
     // A project without thumbnail sizes gets the first preset, which the dialog shows.
-    form.size(QStringLiteral("ThumbWidth"), QStringLiteral("ThumbHeight"), m_f.thumbSize, true);
+    form.size(Keys::ThumbWidth, Keys::ThumbHeight, m_f.thumbSize, true);
     form.custom(
-        { QStringLiteral("PageBgColor") },
+        { Keys::PageBgColor },
         [this](const SettingsMap &s) {
-            const QVariant stored = s.value(QStringLiteral("PageBgColor"));
-            m_f.cbPageColorDefault->setChecked(!s.contains(QStringLiteral("PageBgColor")));
-            if (!s.contains(QStringLiteral("PageBgColor")))
+            const QVariant stored = s.value(Keys::PageBgColor);
+            m_f.cbPageColorDefault->setChecked(!s.contains(Keys::PageBgColor));
+            if (!s.contains(Keys::PageBgColor))
                 return;
             const QColor page = stored.value<QColor>().isValid()
                 ? stored.value<QColor>()
@@ -279,12 +280,12 @@ void GeneralPage::declareRows(SettingsForm &form)
         },
         [this]() -> F::Values {
             if (m_f.cbPageColorDefault->isChecked())
-                return { { QStringLiteral("PageBgColor"), QVariant() } };
+                return { { Keys::PageBgColor, QVariant() } };
             if (isMarkedInvalid(m_f.edPageColor))
                 return {};
-            return { { QStringLiteral("PageBgColor"), m_f.pageColour->colour() } };
+            return { { Keys::PageBgColor, m_f.pageColour->colour() } };
         });
-    form.colour(QStringLiteral("color"), m_f.templateColour);
+    form.colour(Keys::color, m_f.templateColour);
 }
 
 } // namespace Lumarail

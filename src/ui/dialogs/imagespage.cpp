@@ -4,6 +4,7 @@
 #include "core/catalogue.h"
 #include "core/gallery.h"
 #include "core/publishtype.h"
+#include "core/settingkeys.h"
 #include "ui/binding/settingsform.h"
 #include "ui/dialogs/pagebuilding.h"
 #include "ui/widgets/colorfield.h"
@@ -257,9 +258,9 @@ void ImagesPage::showPreview()
 void ImagesPage::declareRows(SettingsForm &form)
 {
     using F = SettingsForm;
-    const QString name = QStringLiteral("ImageTemplateName");
-    const QString folder = QStringLiteral("ImageTemplate");
-    const QString templateName = QStringLiteral("TemplateName");
+    const QString name = Keys::ImageTemplateName;
+    const QString folder = Keys::ImageTemplate;
+    const QString templateName = Keys::TemplateName;
     // Before the font: choosing the skin moves the font to the skin's.
     form.custom(
         { name, folder, templateName },
@@ -275,27 +276,26 @@ void ImagesPage::declareRows(SettingsForm &form)
                 { templateName, item->data(SkinList::NameRole).toString() } };
         });
     form.custom(
-        { QStringLiteral("TemplateFont") },
+        { Keys::TemplateFont },
         [this](const SettingsMap &s) {
-            const int font
-                = m_f.cbFont->indexOfFont(s.value(QStringLiteral("TemplateFont")).toString());
+            const int font = m_f.cbFont->indexOfFont(s.value(Keys::TemplateFont).toString());
             if (font >= 0)
                 m_f.cbFont->setCurrentIndex(font);
         },
         [this]() -> F::Values {
-            return { { QStringLiteral("TemplateFont"), m_f.cbFont->currentText() } };
+            return { { Keys::TemplateFont, m_f.cbFont->currentText() } };
         });
-    form.size(QStringLiteral("ImageWidth"), QStringLiteral("ImageHeight"), m_f.imageSize);
-    form.check(QStringLiteral("ImageAspectRatio"), m_f.cbAspectRatio);
-    form.check(QStringLiteral("ImageShrink2"), m_f.cbShrinkLarge);
-    form.check(QStringLiteral("ImageStretch"), m_f.cbStretchSmall);
-    form.number(QStringLiteral("ImageQuality"), m_f.trImageQ, 80);
-    form.comboData(QStringLiteral("ImageEffect"), m_f.cbImageTemplate);
-    form.number(QStringLiteral("SlideshowDelay"), m_f.hsSSDelay, 20);
-    form.number(QStringLiteral("SlideshowDuration"), m_f.hsSSDuration, 20);
-    const QString type = QStringLiteral("WatermarkType");
-    const QString text = QStringLiteral("WatermarkText");
-    const QString image = QStringLiteral("WatermarkImage");
+    form.size(Keys::ImageWidth, Keys::ImageHeight, m_f.imageSize);
+    form.check(Keys::ImageAspectRatio, m_f.cbAspectRatio);
+    form.check(Keys::ImageShrink2, m_f.cbShrinkLarge);
+    form.check(Keys::ImageStretch, m_f.cbStretchSmall);
+    form.number(Keys::ImageQuality, m_f.trImageQ, 80);
+    form.comboData(Keys::ImageEffect, m_f.cbImageTemplate);
+    form.number(Keys::SlideshowDelay, m_f.hsSSDelay, 20);
+    form.number(Keys::SlideshowDuration, m_f.hsSSDuration, 20);
+    const QString type = Keys::WatermarkType;
+    const QString text = Keys::WatermarkText;
+    const QString image = Keys::WatermarkImage;
     form.custom(
         { type, text, image },
         [this, type, text, image](const SettingsMap &s) {
@@ -319,16 +319,16 @@ void ImagesPage::declareRows(SettingsForm &form)
                 { image, m_f.edWmkImage->text() } };
         });
     form.custom(
-        { QStringLiteral("ImageFillColor") },
+        { Keys::ImageFillColor },
         [this](const SettingsMap &s) {
-            const QString fill = s.value(QStringLiteral("ImageFillColor")).toString();
+            const QString fill = s.value(Keys::ImageFillColor).toString();
             m_f.imageColour->setText(fill.isEmpty() ? QStringLiteral("#FFFFFF") : fill);
             m_f.cbImageColor->setChecked(!fill.isEmpty());
         },
         [this]() -> F::Values {
             if (isMarkedInvalid(m_f.edImageColor))
                 return {};
-            return { { QStringLiteral("ImageFillColor"),
+            return { { Keys::ImageFillColor,
                 m_f.cbImageColor->isChecked() ? m_f.imageColour->text() : QString() } };
         });
 }

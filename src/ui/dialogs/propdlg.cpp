@@ -4,6 +4,7 @@
 #include "core/catalogue.h"
 #include "core/gallery.h"
 #include "core/publishtype.h"
+#include "core/settingkeys.h"
 #include "core/utils.h"
 #include "htmleditor/pageinsertion.h"
 #include "net/facebook.h"
@@ -562,10 +563,10 @@ void PropDlg::publishGallery()
         return;
     }
     const QString type
-        = m_project ? m_project->getProperty(QStringLiteral("PublishType")).toString() : QString();
+        = m_project ? m_project->getProperty(Keys::PublishType).toString() : QString();
     const bool needsFolder = type == QLatin1String("file") || type == QLatin1String("joomla")
         || type == QLatin1String("wordpress");
-    if (needsFolder && m_project->getProperty(QStringLiteral("PublishPath")).toString().isEmpty()) {
+    if (needsFolder && m_project->getProperty(Keys::PublishPath).toString().isEmpty()) {
         QString folder;
         if (type == QLatin1String("file"))
             folder = selectPublishFolder();
@@ -577,7 +578,7 @@ void PropDlg::publishGallery()
             return;
         getProjSettings();
     }
-    if (m_project && !m_project->settings().contains(QStringLiteral("ImageTemplate"))) {
+    if (m_project && !m_project->settings().contains(Keys::ImageTemplate)) {
         showError(tr("Select template for images"), 1, lvImageTmpl);
         return;
     }

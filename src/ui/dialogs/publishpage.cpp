@@ -1,6 +1,8 @@
 #include "ui/dialogs/publishpage.h"
 
+#include "core/publishdestination.h"
 #include "core/publishtype.h"
+#include "core/settingkeys.h"
 #include "ui/binding/settingsform.h"
 #include "ui/dialogs/pagebuilding.h"
 #include "ui/widgets/fieldmark.h"
@@ -252,108 +254,88 @@ void PublishPage::wireEnabling()
 
 QMap<QString, QVariant> PublishPage::destination() const
 {
-    QMap<QString, QVariant> out;
-    const auto put = [&out](const char *key, const QVariant &value) {
-        out.insert(QString::fromLatin1(key), value);
-    };
     const auto folderText
         = [](const QString &text) { return QDir::fromNativeSeparators(text.trimmed()); };
-    const auto withoutSlash = [](QString path) {
-        if (path.endsWith(QLatin1Char('/')))
-            path.chop(1);
-        return path;
-    };
-    const auto orDefault = [this](const QString &path) {
-        return path.isEmpty() ? QDir::fromNativeSeparators(m_defaultFolder) : path;
-    };
+    PublishChoice choice;
+    choice.defaultFolder = QDir::fromNativeSeparators(m_defaultFolder);
+    choice.sliderNumber = m_f.spbSliderID->value();
     if (m_f.rbPublishToFolder->isChecked()) {
         if (isMarkedInvalid(m_f.edIndexName))
-            return out;
-        put("GallerySuffix", m_f.spbSliderID->value());
-        put("PublishType", QStringLiteral("file"));
-        const QString path
-            = withoutSlash(orDefault(folderText(m_f.edPublishFolder->currentText())));
-        QString index = m_f.edIndexName->text().trimmed();
-        if (index.isEmpty())
-            index = QStringLiteral("index.html");
-        put("PublishPath", path);
-        put("PublishIndex", index);
-        put("PublishFileName", path + QLatin1Char('/') + index);
+            return {};
+        choice.type = QStringLiteral("file");
+        choice.location = folderText(m_f.edPublishFolder->currentText());
+        choice.index = m_f.edIndexName->text().trimmed();
     } else if (m_f.rbPublishToFtp->isChecked()) {
-        put("GallerySuffix", m_f.spbSliderID->value());
-        put("PublishType", QStringLiteral("ftp"));
-        put("PublishPath", folderText(m_f.edFtpFolder->text()));
-        const int row = m_f.cbFtp->currentIndex();
-        put("FtpIndex", row);
-        if (row >= 0 && row < m_locations->size())
-            put("FtpServer", m_locations->at(row).serverUrl());
+        choice.type = QStringLiteral("ftp");
+        choice.location = folderText(m_f.edFtpFolder->text());
     } else if (m_f.rbPublishToPage->isChecked()) {
         if (isMarkedInvalid(m_f.cbPageInsert))
-            return out;
-        put("PublishType", QStringLiteral("page"));
-        const QString text = m_f.cbPageInsert->currentText().trimmed();
-        const QFileInfo info(QDir::fromNativeSeparators(text));
-        const QString folder = text.isEmpty() ? QString() : info.path();
-        put("PublishPath", orDefault(folder == QLatin1String(".") ? QString() : folder));
-        // Without a file name the index stays as it is.
-        if (!info.fileName().isEmpty())
-            put("PublishIndex", info.fileName());
-        put("PublishFileName", text);
+            return {};
+        choice.type = QStringLiteral("page");
+        choice.location = folderText(m_f.cbPageInsert->currentText());
     } else if (m_f.rbPublishToJoomla->isChecked()) {
-        put("GallerySuffix", m_f.spbSliderID->value());
-        put("PublishType", QStringLiteral("joomla"));
-        put("JoomlaType", m_f.rb25->isChecked() ? QStringLiteral("2.5") : QStringLiteral("1.5"));
-        const QString path = withoutSlash(orDefault(folderText(m_f.edJoomlaFolder->text())));
-        put("PublishPath", path);
-        put("PublishIndex", QStringLiteral("index.html"));
-        put("PublishFileName", path + QStringLiteral("/index.html"));
+        choice.type = QStringLiteral("joomla");
+        choice.location = folderText(m_f.edJoomlaFolder->text());
     } else if (m_f.rbPublishToWordpress->isChecked()) {
-        put("GallerySuffix", PublishType::wordpressSuffix());
-        put("PublishType", QStringLiteral("wordpress"));
-        put("PublishPath", withoutSlash(orDefault(folderText(m_f.cbWordpress->currentText()))));
+        choice.type = QStringLiteral("wordpress");
+        choice.location = folderText(m_f.cbWordpress->currentText());
     } else if (m_f.rbFaceBook->isChecked()) {
-        put("PublishType", QStringLiteral("facebook"));
+        choice.type = QStringLiteral("facebook");
+    } else {
+        return {};
+    }
+    SettingsMap out = publishDestination(choice, m_pushed).settings();
+    // What only the dialog knows: the saved FTP location and the module's format.
+    if (choice.type == QLatin1String("ftp")) {
+        const int row = m_f.cbFtp->currentIndex();
+        out.insert(Keys::FtpIndex, row);
+        if (row >= 0 && row < m_locations->size())
+            out.insert(Keys::FtpServer, m_locations->at(row).serverUrl());
+    } else if (choice.type == QLatin1String("joomla")) {
+        out.insert(Keys::JoomlaType,
+            m_f.rb25->isChecked() ? QStringLiteral("2.5") : QStringLiteral("1.5"));
     }
     return out;
 }
 
 void PublishPage::declareRows(SettingsForm &form)
 {
-    form.check(QStringLiteral("PublishPreview"), m_f.cbOpenAfterPublish);
-    const QStringList keys { QStringLiteral("GallerySuffix"), QStringLiteral("PublishType"),
-        QStringLiteral("PublishPath"), QStringLiteral("PublishIndex"),
-        QStringLiteral("PublishFileName"), QStringLiteral("FtpIndex"), QStringLiteral("FtpServer"),
-        QStringLiteral("JoomlaType") };
+    form.check(Keys::PublishPreview, m_f.cbOpenAfterPublish);
+    const QStringList keys { Keys::GallerySuffix, Keys::PublishType, Keys::PublishPath,
+        Keys::PublishIndex, Keys::PublishFileName, Keys::FtpIndex, Keys::FtpServer,
+        Keys::JoomlaType };
     const auto push = [this](const SettingsMap &s) {
-        const auto value = [&s](const char *key) { return s.value(QString::fromLatin1(key)); };
-        const QString type = value("PublishType").toString();
+        m_pushed = s;
+        const auto value = [&s](QLatin1String key) { return s.value(key); };
+        const QString type = value(Keys::PublishType).toString();
         if (type == QLatin1String("file")) {
             m_f.rbPublishToFolder->setChecked(true);
             m_f.edPublishFolder->setEditText(
-                QDir::toNativeSeparators(value("PublishPath").toString()));
+                QDir::toNativeSeparators(value(Keys::PublishPath).toString()));
         } else if (type == QLatin1String("ftp")) {
             m_f.rbPublishToFtp->setChecked(true);
-            m_f.edFtpFolder->setText(value("PublishPath").toString());
-            const int row = value("FtpIndex").toInt();
+            m_f.edFtpFolder->setText(value(Keys::PublishPath).toString());
+            const int row = value(Keys::FtpIndex).toInt();
             m_f.cbFtp->setCurrentIndex(row < m_f.cbFtp->count() ? row : -1);
         } else if (type == QLatin1String("page")) {
             m_f.rbPublishToPage->setChecked(true);
-            m_f.cbPageInsert->setEditText(value("PublishFileName").toString());
+            m_f.cbPageInsert->setEditText(value(Keys::PublishFileName).toString());
         } else if (type == QLatin1String("joomla")) {
             m_f.rbPublishToJoomla->setChecked(true);
         } else if (type == QLatin1String("wordpress")) {
             m_f.rbPublishToWordpress->setChecked(true);
-            m_f.cbWordpress->setEditText(QDir::toNativeSeparators(value("PublishPath").toString()));
+            m_f.cbWordpress->setEditText(
+                QDir::toNativeSeparators(value(Keys::PublishPath).toString()));
         } else if (type == QLatin1String("facebook")) {
             m_f.rbFaceBook->setChecked(true);
         }
-        m_f.edJoomlaFolder->setText(value("PublishPath").toString());
-        if (value("JoomlaType").toString() == QLatin1String("1.5"))
+        m_f.edJoomlaFolder->setText(value(Keys::PublishPath).toString());
+        if (value(Keys::JoomlaType).toString() == QLatin1String("1.5"))
             m_f.rb15->setChecked(true);
         else
             m_f.rb25->setChecked(true);
-        m_f.spbSliderID->setValue(value("GallerySuffix").toInt());
-        m_f.edIndexName->setText(value("PublishIndex").toString());
+        m_f.spbSliderID->setValue(value(Keys::GallerySuffix).toInt());
+        m_f.edIndexName->setText(value(Keys::PublishIndex).toString());
     };
     // A project that was never published gets the destination the page shows.
     form.custom(

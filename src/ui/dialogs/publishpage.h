@@ -83,6 +83,8 @@ private:
     PublishFields &m_f;
     const FtpLocationList *m_locations;
     QString m_defaultFolder;
+    // The project's settings as last shown: a page chosen without a file name keeps its index.
+    QMap<QString, QVariant> m_pushed;
 };
 
 } // namespace Lumarail

@@ -2,6 +2,7 @@
 
 #include "core/catalogue.h"
 #include "core/gallery.h"
+#include "core/settingkeys.h"
 #include "ui/widgets/colorfield.h"
 #include "ui/widgets/effectchooser.h"
 #include "ui/widgets/fieldmark.h"
@@ -165,18 +166,18 @@ StylePanel::StylePanel(Gallery *gallery, QWidget *parent)
         // entry is marked at the field instead of being stored.
         const bool valid = acceptableColour(text);
         markInvalid(m_edTemplateColor, valid ? QString() : tr("Enter a colour such as #3366cc"));
-        if (!valid || text == m_gallery->getProperty(QStringLiteral("color")).toString())
+        if (!valid || text == m_gallery->getProperty(Keys::color).toString())
             return;
         setTemplateColor(text);
-        emit settingChanged(QStringLiteral("color"), false);
+        emit settingChanged(Keys::color, false);
     });
     connect(m_colour, &ColorField::chosen, this, [this](const QString &name) {
         setTemplateColor(name);
-        emit settingChanged(QStringLiteral("color"), false);
+        emit settingChanged(Keys::color, false);
     });
     connect(m_cbFont, qOverload<int>(&QComboBox::currentIndexChanged), this, [this](int) {
-        apply(QStringLiteral("TemplateFont"), m_cbFont->currentText());
-        emit settingChanged(QStringLiteral("TemplateFont"), false);
+        apply(Keys::TemplateFont, m_cbFont->currentText());
+        emit settingChanged(Keys::TemplateFont, false);
     });
     connect(m_lvEffects, &QListView::clicked, this, &StylePanel::effectClicked);
     connect(m_cbImageRes, qOverload<int>(&QComboBox::currentIndexChanged), this,
@@ -184,8 +185,8 @@ StylePanel::StylePanel(Gallery *gallery, QWidget *parent)
     connect(m_sbImageWidth, &QSpinBox::editingFinished, this, [this] { sizeEdited(true); });
     connect(m_sbImageHeight, &QSpinBox::editingFinished, this, [this] { sizeEdited(false); });
     connect(m_cbLayout, &QCheckBox::toggled, this, [this](bool checked) {
-        apply(QStringLiteral("fullWidth"), checked);
-        emit settingChanged(QStringLiteral("fullWidth"), true);
+        apply(Keys::fullWidth, checked);
+        emit settingChanged(Keys::fullWidth, true);
     });
 
     extractProperties();
@@ -257,16 +258,16 @@ void StylePanel::extractProperties()
 {
     // Showing the project must not write it: a freshly opened project stays unmodified and
     // leaves nothing to undo. So the skin is selected with the list's signals blocked.
-    const QString name = m_gallery->getProperty(QStringLiteral("ImageTemplateName")).toString();
+    const QString name = m_gallery->getProperty(Keys::ImageTemplateName).toString();
     {
         const QSignalBlocker blocker(m_lwTemplates);
         m_lwTemplates->selectByName(name);
     }
     initColors();
-    selectEffect(m_gallery->getProperty(QStringLiteral("ImageEffect")).toString());
+    selectEffect(m_gallery->getProperty(Keys::ImageEffect).toString());
 
-    const int width = m_gallery->getProperty(QStringLiteral("ImageWidth")).toInt();
-    const int height = m_gallery->getProperty(QStringLiteral("ImageHeight")).toInt();
+    const int width = m_gallery->getProperty(Keys::ImageWidth).toInt();
+    const int height = m_gallery->getProperty(Keys::ImageHeight).toInt();
     m_size->setSize(width, height);
     // The boxes show the project's own numbers, also where no size reads as the first preset.
     m_sbImageWidth->setValue(width);
@@ -274,11 +275,10 @@ void StylePanel::extractProperties()
     m_frSize->setVisible(m_size->isCustom());
     {
         const QSignalBlocker blocker(m_cbLayout);
-        m_cbLayout->setChecked(m_gallery->getProperty(QStringLiteral("fullWidth")).toBool());
+        m_cbLayout->setChecked(m_gallery->getProperty(Keys::fullWidth).toBool());
     }
-    m_colour->setText(m_gallery->getProperty(QStringLiteral("color")).toString());
-    const int font
-        = m_cbFont->indexOfFont(m_gallery->getProperty(QStringLiteral("TemplateFont")).toString());
+    m_colour->setText(m_gallery->getProperty(Keys::color).toString());
+    const int font = m_cbFont->indexOfFont(m_gallery->getProperty(Keys::TemplateFont).toString());
     if (font >= 0) {
         const QSignalBlocker blocker(m_cbFont);
         m_cbFont->setCurrentIndex(font);
@@ -290,8 +290,7 @@ void StylePanel::changeTemplate(int row)
     QListWidgetItem *chosen = m_lwTemplates->item(row);
     if (chosen && chosen->data(SkinList::TemplateRole).toString().isEmpty()) {
         const QSignalBlocker blocker(m_lwTemplates);
-        m_lwTemplates->selectByName(
-            m_gallery->getProperty(QStringLiteral("ImageTemplateName")).toString());
+        m_lwTemplates->selectByName(m_gallery->getProperty(Keys::ImageTemplateName).toString());
         emit helpRequested();
         return;
     }
@@ -303,10 +302,10 @@ void StylePanel::changeTemplate(int row)
         return;
     if (m_beginGroup)
         m_beginGroup(tr("Choose skin %1").arg(item->text()));
-    apply(QStringLiteral("ImageTemplateName"), item->text());
-    apply(QStringLiteral("ImageTemplate"), item->data(SkinList::TemplateRole).toString());
-    apply(QStringLiteral("TemplateName"), item->data(SkinList::NameRole).toString());
-    apply(QStringLiteral("TemplateFont"), item->data(SkinList::FontRole).toString());
+    apply(Keys::ImageTemplateName, item->text());
+    apply(Keys::ImageTemplate, item->data(SkinList::TemplateRole).toString());
+    apply(Keys::TemplateName, item->data(SkinList::NameRole).toString());
+    apply(Keys::TemplateFont, item->data(SkinList::FontRole).toString());
     initColors();
     setTemplateColor(item->data(SkinList::ColorRole).toString());
     if (m_endGroup)
@@ -316,7 +315,7 @@ void StylePanel::changeTemplate(int row)
         const int font = m_cbFont->indexOfFont(item->data(SkinList::FontRole).toString());
         m_cbFont->setCurrentIndex(qMax(0, font));
     }
-    emit settingChanged(QStringLiteral("ImageTemplate"), false);
+    emit settingChanged(Keys::ImageTemplate, false);
 }
 
 void StylePanel::initColors()
@@ -350,7 +349,7 @@ void StylePanel::initColors()
 
 void StylePanel::setTemplateColor(const QString &colour)
 {
-    apply(QStringLiteral("color"), colour);
+    apply(Keys::color, colour);
     if (m_edTemplateColor->text() != colour)
         m_colour->setText(colour);
 }
@@ -362,7 +361,7 @@ bool StylePanel::eventFilter(QObject *watched, QEvent *event)
         const QVariant colour = watched->property(kColorProperty);
         if (colour.isValid() && watched->parent() == m_frColors) {
             setTemplateColor(colour.toString());
-            emit settingChanged(QStringLiteral("color"), false);
+            emit settingChanged(Keys::color, false);
             return true;
         }
     }
@@ -381,13 +380,13 @@ void StylePanel::effectClicked(const QModelIndex &index)
 {
     const QString effect = index.data(Qt::UserRole).toString();
     if (effect.isEmpty()) {
-        selectEffect(m_gallery->getProperty(QStringLiteral("ImageEffect")).toString());
+        selectEffect(m_gallery->getProperty(Keys::ImageEffect).toString());
         emit helpRequested();
         return;
     }
-    apply(QStringLiteral("ImageEffect"), effect);
+    apply(Keys::ImageEffect, effect);
     showEffectAnimation(effect);
-    emit settingChanged(QStringLiteral("ImageEffect"), false);
+    emit settingChanged(Keys::ImageEffect, false);
 }
 
 void StylePanel::showEffectAnimation(const QString &effect)
@@ -413,8 +412,8 @@ void StylePanel::applySize()
     m_frSize->setVisible(m_size->isCustom());
     if (m_beginGroup)
         m_beginGroup(tr("Change slide size"));
-    apply(QStringLiteral("ImageWidth"), width);
-    apply(QStringLiteral("ImageHeight"), height);
+    apply(Keys::ImageWidth, width);
+    apply(Keys::ImageHeight, height);
     if (m_endGroup)
         m_endGroup();
 }
@@ -424,13 +423,13 @@ void StylePanel::sizeIndexChanged(int index)
     if (index < 0)
         return;
     applySize();
-    emit settingChanged(QStringLiteral("ImageWidth"), true);
+    emit settingChanged(Keys::ImageWidth, true);
 }
 
 void StylePanel::sizeEdited(bool width)
 {
     const QSpinBox *box = width ? m_sbImageWidth : m_sbImageHeight;
-    const QString key = width ? QStringLiteral("ImageWidth") : QStringLiteral("ImageHeight");
+    const QString key = width ? Keys::ImageWidth : Keys::ImageHeight;
     // Zero is no size; and leaving the box without a change is no edit.
     if (box->value() < 1 || m_gallery->getProperty(key).toInt() == box->value())
         return;

@@ -1,6 +1,7 @@
 #include "ui/widgets/skinlist.h"
 
 #include "core/catalogue.h"
+#include "core/settingkeys.h"
 
 #include <QSignalBlocker>
 
@@ -21,14 +22,14 @@ void SkinList::fill(const QImage &placeholder)
     const StringMapList skins = Catalogue::readSkins();
     for (const auto &skin : skins) {
         auto *item = new QListWidgetItem(this);
-        item->setText(skin.value(QStringLiteral("ImageTemplateName")));
-        const QString folder = skin.value(QStringLiteral("ImageTemplate"));
+        item->setText(skin.value(Keys::ImageTemplateName));
+        const QString folder = skin.value(Keys::ImageTemplate);
         item->setIcon(QIcon(QPixmap::fromImage(QImage(folder + QStringLiteral("thumbnail.png")))));
         item->setData(TemplateRole, folder);
-        item->setData(NameRole, skin.value(QStringLiteral("TemplateName")));
-        item->setData(FontRole, skin.value(QStringLiteral("TemplateFont")));
-        item->setData(ColorsRole, skin.value(QStringLiteral("TemplateColors")));
-        item->setData(ColorRole, skin.value(QStringLiteral("color")));
+        item->setData(NameRole, skin.value(Keys::TemplateName));
+        item->setData(FontRole, skin.value(Keys::TemplateFont));
+        item->setData(ColorsRole, skin.value(Keys::TemplateColors));
+        item->setData(ColorRole, skin.value(Keys::color));
     }
     if (placeholder.isNull())
         return;
