@@ -22,6 +22,8 @@
 #include "ui/views/imageview.h"
 #include "ui/views/previewpane.h"
 #include "ui/widgets/qplaintexteditex.h"
+#include "ui/widgets/recentfilesmenu.h"
+#include "ui/widgets/welcomelabel.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -91,7 +93,7 @@ MainWindow::MainWindow(QWidget *parent, Qt::WindowFlags flags, Prompter *prompte
     // Where no keyring answers, the user is told once where passwords are kept instead.
     SecretStore::setNoticeHandler([this](const QString &text) { statusBar()->showMessage(text); });
     loadAppSettings();
-    updateRecentFileActions();
+    menuRecent->setFiles(m_settings.recentFiles);
     newGallery();
 }
 
@@ -188,14 +190,6 @@ void MainWindow::createActions()
     actRecursive->setToolTip(tr("Adding a folder also adds the pictures in its sub-folders"));
     connect(actRecursive, &QAction::toggled, this,
         [this](bool on) { m_settings.addFoldersRecursively = on; });
-
-    for (int i = 0; i < AppSettings::MaxRecentFiles; ++i) {
-        auto *action = new QAction(this);
-        action->setVisible(false);
-        connect(action, &QAction::triggered, this,
-            [this, action] { openRecentFile(action->data().toString()); });
-        m_recentActions.append(action);
-    }
 }
 
 void MainWindow::createMenus()
@@ -205,9 +199,11 @@ void MainWindow::createMenus()
     menuGallery->setSeparatorsCollapsible(true);
     menuGallery->addAction(actNewGallery);
     menuGallery->addAction(actLoadGallery);
-    menuRecent = menuGallery->addMenu(toolbarIcon("open"), tr("Open recent"));
+    menuRecent = new RecentFilesMenu(tr("Open recent"), AppSettings::MaxRecentFiles, menuGallery);
     menuRecent->setObjectName(QStringLiteral("menuRecent"));
-    menuRecent->addActions(m_recentActions);
+    menuRecent->setIcon(toolbarIcon("open"));
+    menuGallery->addMenu(menuRecent);
+    connect(menuRecent, &RecentFilesMenu::fileChosen, m_files, &FileController::openRecent);
     menuGallery->addAction(actSaveGallery);
     menuGallery->addAction(actSaveAsGallery);
     menuGallery->addSeparator();
@@ -280,11 +276,8 @@ void MainWindow::createCentralArea()
     centralLayout->setContentsMargins(3, 3, 3, 3);
     centralLayout->setSpacing(3);
 
-    lblHelp = new QLabel(helpText(), central);
+    lblHelp = new WelcomeLabel(central);
     lblHelp->setObjectName(QStringLiteral("lblHelp"));
-    lblHelp->setAlignment(Qt::AlignCenter);
-    lblHelp->setWordWrap(true);
-    lblHelp->setTextFormat(Qt::RichText);
     centralLayout->addWidget(lblHelp);
 
     centralFrame = new QFrame(central);
@@ -316,28 +309,6 @@ void MainWindow::createCentralArea()
 
     videoListView = new ImageView(frameImages);
     videoListView->setObjectName(QStringLiteral("videoListView"));
-    videoListView->setAccessibleName(tr("Slides"));
-    videoListView->setAccessibleDescription(
-        tr("The pictures of the slider in order. Ctrl+Shift+Left and Right move the selected "
-           "pictures, Delete removes them, F2 edits the title."));
-    videoListView->setFrameShape(QFrame::NoFrame);
-    videoListView->setDragEnabled(true);
-    videoListView->setDropIndicatorShown(false);
-    videoListView->setDragDropOverwriteMode(true);
-    videoListView->setDragDropMode(QAbstractItemView::InternalMove);
-    videoListView->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    videoListView->setIconSize(QSize(100, 100));
-    videoListView->setTextElideMode(Qt::ElideNone);
-    videoListView->setMovement(QListView::Free);
-    videoListView->setResizeMode(QListView::Adjust);
-    videoListView->setSpacing(6);
-    videoListView->setGridSize(QSize(120, 120));
-    videoListView->setViewMode(QListView::IconMode);
-    videoListView->setUniformItemSizes(true);
-    videoListView->setWordWrap(true);
-    videoListView->setSelectionRectVisible(true);
-    // One column of thumbnails: a horizontal bar would only take room from it.
-    videoListView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // The list's own keys act only while the list has the focus, so that Delete and the
     // move keys still edit text in the editors.
     for (QAction *action : { actDeleteImages, actMoveLeft, actMoveRight }) {
@@ -453,8 +424,8 @@ void MainWindow::wireModel()
     connect(
         m_context, &ProjectContext::currentFileChanged, this, &MainWindow::updateMainWindowTitle);
     connect(m_context, &ProjectContext::projectReset, this, &MainWindow::projectReplaced);
-    connect(
-        m_files, &FileController::recentFilesChanged, this, &MainWindow::updateRecentFileActions);
+    connect(m_files, &FileController::recentFilesChanged, this,
+        [this] { menuRecent->setFiles(m_settings.recentFiles); });
     connect(m_files, &FileController::aboutToSave, m_editors, &ImageEditors::submit);
     connect(m_images, &ImageController::imagesAdded, this, [this] {
         updateToolbar();
@@ -489,28 +460,6 @@ void MainWindow::wirePreview()
     connect(m_context, &ProjectContext::projectReset, m_stylePanel, &StylePanel::extractProperties);
     connect(m_context->undoStack(), &QUndoStack::indexChanged, m_stylePanel,
         &StylePanel::extractProperties);
-}
-
-QString MainWindow::helpText() const
-{
-    const auto icon = [](const char *name) {
-        return QStringLiteral("<img src=\":/toolbar/%1.svg\" width=\"24\" height=\"24\" "
-                              "style=\"vertical-align:middle\">")
-            .arg(QLatin1String(name));
-    };
-    return QStringLiteral(
-        "<div style=\"color:#999999; font-family:'Open Sans Condensed Light','Open Sans'; "
-        "font-size:16px\"><p style=\"font-size:28px\">%1</p><p>1. %2</p><p>2. %3</p>"
-        "<p>3. %4</p></div>")
-        .arg(tr("Make a slider in three steps"),
-            tr("Drag and drop images or folders with images here to get started, or click %1 "
-               "<b>Add images</b>.")
-                .arg(icon("add")),
-            tr("Choose skin %1, color and effect %2, and set advanced options %3.")
-                .arg(icon("skins"), icon("info"), icon("prop")),
-            tr("Save the slider to a local drive with %1 <b>Save HTML</b>, or publish it to a "
-               "server, WordPress or Joomla with %2 <b>Publish</b>.")
-                .arg(icon("savedisk"), icon("publish")));
 }
 
 void MainWindow::start(const QStringList &arguments)
@@ -769,36 +718,6 @@ void MainWindow::updateMainWindowTitle()
     setWindowTitle(QStringLiteral("%1 %2 - %3").arg(appName(), appVersion(), name));
 }
 
-void MainWindow::setCurrentFile(const QString &path)
-{
-    m_context->setCurrentFile(path);
-    m_settings.recentFiles = AppSettings::withRecent(m_settings.recentFiles, path);
-    updateRecentFileActions();
-}
-
-void MainWindow::updateRecentFileActions()
-{
-    const QStringList &files = m_settings.recentFiles;
-    const int n = std::min(int(files.size()), AppSettings::MaxRecentFiles);
-    for (int i = 0; i < m_recentActions.size(); ++i) {
-        QAction *action = m_recentActions.at(i);
-        if (i < n) {
-            action->setText(
-                QStringLiteral("&%1 %2").arg(i + 1).arg(QFileInfo(files.at(i)).fileName()));
-            action->setData(files.at(i));
-            action->setVisible(true);
-        } else {
-            action->setVisible(false);
-        }
-    }
-    menuRecent->menuAction()->setVisible(n > 0);
-}
-
-void MainWindow::openRecentFile(const QString &path)
-{
-    m_files->openRecent(path);
-}
-
 void MainWindow::loadAppSettings()
 {
     m_settings = AppSettings::load(size());
@@ -826,11 +745,6 @@ void MainWindow::showAbout()
 {
     AboutDlg dialog(this);
     dialog.exec();
-}
-
-void MainWindow::changeEvent(QEvent *event)
-{
-    QMainWindow::changeEvent(event);
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

@@ -24,6 +24,7 @@ class ImageEditors;
 class ImageView;
 class PreviewController;
 class PropDlg;
+class RecentFilesMenu;
 class PreviewPane;
 class ProjectContext;
 class Prompter;
@@ -106,9 +107,6 @@ public slots:
     void itemDoubleClicked(const QModelIndex &index);
     void updateToolbar();
     void updateMainWindowTitle();
-    void setCurrentFile(const QString &path);
-    void updateRecentFileActions();
-    void openRecentFile(const QString &path);
     void loadAppSettings();
     void saveAppSettings();
     void showHelp();
@@ -119,7 +117,6 @@ signals:
     void previewRefreshRequested(bool withImages);
 
 protected:
-    void changeEvent(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
@@ -134,7 +131,6 @@ private:
     void projectReplaced();
     void editTitle();
     void openPropDlg(int type);
-    QString helpText() const;
 
 public:
     // The form's actions and widgets, named as elsewhere in the program.
@@ -164,7 +160,7 @@ public:
     QMenu *menuImages = nullptr;
     QMenu *menuOptions = nullptr;
     QMenu *menuHelp = nullptr;
-    QMenu *menuRecent = nullptr;
+    RecentFilesMenu *menuRecent = nullptr;
     QToolBar *mainToolBar = nullptr;
     QToolBar *imagesToolBar = nullptr;
     QLabel *lblHelp = nullptr;
@@ -195,7 +191,6 @@ private:
     PropDlg *m_propDlg = nullptr;
     QLabel *m_statusLabel = nullptr;
     QProgressBar *m_statusProgress = nullptr;
-    QList<QAction *> m_recentActions;
 };
 
 } // namespace Lumarail

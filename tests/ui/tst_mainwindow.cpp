@@ -10,6 +10,7 @@
 #include "ui/views/imageeditors.h"
 #include "ui/views/imageview.h"
 #include "ui/widgets/qplaintexteditex.h"
+#include "ui/widgets/recentfilesmenu.h"
 #include "windowfixture.h"
 
 #include <QAccessible>

@@ -15,6 +15,29 @@ ImageView::ImageView(QWidget *parent)
 {
     viewport()->setAttribute(Qt::WA_Hover);
     setMouseTracking(true);
+    // The slide list: one column of square thumbnails that the user reorders by dragging.
+    setAccessibleName(tr("Slides"));
+    setAccessibleDescription(
+        tr("The pictures of the slider in order. Ctrl+Shift+Left and Right move the selected "
+           "pictures, Delete removes them, F2 edits the title."));
+    setFrameShape(QFrame::NoFrame);
+    setDragEnabled(true);
+    setDropIndicatorShown(false);
+    setDragDropOverwriteMode(true);
+    setDragDropMode(QAbstractItemView::InternalMove);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setIconSize(QSize(100, 100));
+    setTextElideMode(Qt::ElideNone);
+    setMovement(QListView::Free);
+    setResizeMode(QListView::Adjust);
+    setSpacing(6);
+    setGridSize(QSize(120, 120));
+    setViewMode(QListView::IconMode);
+    setUniformItemSizes(true);
+    setWordWrap(true);
+    setSelectionRectVisible(true);
+    // One column of thumbnails: a horizontal bar would only take room from it.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 }
 
 void ImageView::setModel(ImageListModel *model)
