@@ -85,6 +85,14 @@ PreviewPane::PreviewPane(QWidget *parent)
     updateActions();
 }
 
+PreviewPane::~PreviewPane()
+{
+    // The web view is deleted with the other children after this object is gone; a page still
+    // loading then reports its end, which must not reach this object any more.
+    m_hold.stop();
+    disconnect(m_view, nullptr, this, nullptr);
+}
+
 void PreviewPane::setController(PreviewController *controller)
 {
     if (!controller)

@@ -27,6 +27,7 @@ public:
     enum Width { Phone = 375, Tablet = 768, Full = 0 };
 
     explicit PreviewPane(QWidget *parent = nullptr);
+    ~PreviewPane() override;
 
     // Loads every page the controller announces.
     void setController(PreviewController *controller);
