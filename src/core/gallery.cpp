@@ -32,9 +32,9 @@ QStringList Gallery::imageAffectingKeys()
 SettingsMap Gallery::settingsOfOlderProjects()
 {
     SettingsMap older;
-    for (const SettingSpec &spec : settingSpecs()) {
-        if (spec.fillInOlderProjects)
-            older.insert(spec.key, spec.missingValue);
+    for (const SettingRow &keyRow : settingRows()) {
+        if (keyRow.fillInOlderProjects)
+            older.insert(keyRow.key, keyRow.missingValue);
     }
     return older;
 }
@@ -46,7 +46,7 @@ QStringList Gallery::optionalKeys()
 
 QString Gallery::defaultPageLanguage()
 {
-    return settingSpec(Keys::PageLang)->newValue.toString();
+    return settingRow(Keys::PageLang)->newValue.toString();
 }
 
 namespace {
@@ -139,11 +139,11 @@ void Gallery::setupDefaultSettings(const StringMapList &skins)
     m_settings.clear();
     // Without a catalogue the skin's settings stay absent.
     const QMap<QString, QString> skin = skins.isEmpty() ? QMap<QString, QString>() : skins.first();
-    for (const SettingSpec &spec : settingSpecs()) {
-        if (spec.origin == SettingOrigin::Default)
-            m_settings.insert(spec.key, spec.newValue);
-        else if (spec.origin == SettingOrigin::Skin && !skins.isEmpty())
-            m_settings.insert(spec.key, skin.value(spec.key));
+    for (const SettingRow &keyRow : settingRows()) {
+        if (keyRow.origin == SettingOrigin::Default)
+            m_settings.insert(keyRow.key, keyRow.newValue);
+        else if (keyRow.origin == SettingOrigin::Skin && !skins.isEmpty())
+            m_settings.insert(keyRow.key, skin.value(keyRow.key));
     }
 }
 

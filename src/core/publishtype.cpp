@@ -164,14 +164,14 @@ QStringList sanitize(SettingsMap &settings)
                             .arg(key, textOf(settings.value(key)).left(80), textOf(fallback)));
         settings.insert(key, fallback);
     };
-    for (const SettingSpec &spec : settingSpecs()) {
-        if (!spec.guardsOutput || !settings.contains(spec.key))
+    for (const SettingRow &keyRow : settingRows()) {
+        if (!keyRow.guardsOutput || !settings.contains(keyRow.key))
             continue;
-        const QVariant value = settings.value(spec.key);
+        const QVariant value = settings.value(keyRow.key);
         if (value.type() == QVariant::Color || value.type() == QVariant::Font)
             continue; // made by the program itself, never from a file
-        if (!spec.validate(value).isEmpty())
-            replace(spec.key, spec.newValue);
+        if (!keyRow.validate(value).isEmpty())
+            replace(keyRow.key, keyRow.newValue);
     }
 
     // No colour means the skin's default page colour.

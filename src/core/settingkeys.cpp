@@ -157,13 +157,13 @@ QString systemPageLanguage()
     return name;
 }
 
-QVector<SettingSpec> buildTable()
+QVector<SettingRow> buildTable()
 {
     using T = SettingType;
     using O = SettingOrigin;
     using P = SettingPictures;
     const QVariant none;
-    QVector<SettingSpec> t;
+    QVector<SettingRow> t;
     // Rows whose new and missing values are the same: a loaded project lacking the key gets the
     // new project's value, because loading starts from the defaults.
     const auto row = [&t](QLatin1String key, T type, O origin, const QVariant &value,
@@ -278,35 +278,36 @@ QVector<SettingSpec> buildTable()
     // The colours a skin offers, comma-separated.
     row(Keys::TemplateColors, T::Text, O::Catalogue, none, anything);
 
-    for (SettingSpec &spec : t) {
-        spec.guardsOutput = spec.key == Keys::GallerySuffix || spec.key == Keys::PublishIndex
-            || spec.key == Keys::ImageEffect || spec.key == Keys::color || spec.key == Keys::AppName
-            || spec.key == Keys::AppVersion || spec.key == Keys::AppUrlS;
+    for (SettingRow &keyRow : t) {
+        keyRow.guardsOutput = keyRow.key == Keys::GallerySuffix || keyRow.key == Keys::PublishIndex
+            || keyRow.key == Keys::ImageEffect || keyRow.key == Keys::color
+            || keyRow.key == Keys::AppName || keyRow.key == Keys::AppVersion
+            || keyRow.key == Keys::AppUrlS;
     }
     return t;
 }
 
 } // namespace
 
-const QVector<SettingSpec> &settingSpecs()
+const QVector<SettingRow> &settingRows()
 {
     // Built on first use, not during static initialisation.
-    static const QVector<SettingSpec> table = buildTable();
+    static const QVector<SettingRow> table = buildTable();
     return table;
 }
 
-const SettingSpec *settingSpec(const QString &key)
+const SettingRow *settingRow(const QString &key)
 {
-    for (const SettingSpec &spec : settingSpecs()) {
-        if (spec.key == key)
-            return &spec;
+    for (const SettingRow &keyRow : settingRows()) {
+        if (keyRow.key == key)
+            return &keyRow;
     }
     return nullptr;
 }
 
 bool isSettingKey(const QString &key)
 {
-    return settingSpec(key) != nullptr;
+    return settingRow(key) != nullptr;
 }
 
 QVariant settingValue(const SettingsMap &settings, const QLatin1String &key)
@@ -314,17 +315,17 @@ QVariant settingValue(const SettingsMap &settings, const QLatin1String &key)
     const auto it = settings.constFind(key);
     if (it != settings.constEnd())
         return it.value();
-    const SettingSpec *spec = settingSpec(key);
-    Q_ASSERT_X(spec, "settingValue", "not a setting");
-    return spec ? spec->missingValue : QVariant();
+    const SettingRow *keyRow = settingRow(key);
+    Q_ASSERT_X(keyRow, "settingValue", "not a setting");
+    return keyRow ? keyRow->missingValue : QVariant();
 }
 
 QStringList settingKeysFrom(SettingOrigin origin)
 {
     QStringList keys;
-    for (const SettingSpec &spec : settingSpecs()) {
-        if (spec.origin == origin)
-            keys.append(spec.key);
+    for (const SettingRow &keyRow : settingRows()) {
+        if (keyRow.origin == origin)
+            keys.append(keyRow.key);
     }
     return keys;
 }
@@ -332,9 +333,9 @@ QStringList settingKeysFrom(SettingOrigin origin)
 QStringList pictureFitKeys()
 {
     QStringList keys;
-    for (const SettingSpec &spec : settingSpecs()) {
-        if (spec.pictures == SettingPictures::Fit)
-            keys.append(spec.key);
+    for (const SettingRow &keyRow : settingRows()) {
+        if (keyRow.pictures == SettingPictures::Fit)
+            keys.append(keyRow.key);
     }
     return keys;
 }
@@ -342,9 +343,9 @@ QStringList pictureFitKeys()
 QStringList pictureAffectingKeys()
 {
     QStringList keys;
-    for (const SettingSpec &spec : settingSpecs()) {
-        if (spec.pictures != SettingPictures::None)
-            keys.append(spec.key);
+    for (const SettingRow &keyRow : settingRows()) {
+        if (keyRow.pictures != SettingPictures::None)
+            keys.append(keyRow.key);
     }
     return keys;
 }

@@ -133,7 +133,7 @@ enum class SettingPictures {
 // Returns an empty text when the value is acceptable, else the reason.
 using SettingValidator = QString (*)(const QVariant &value);
 
-struct SettingSpec
+struct SettingRow
 {
     QLatin1String key;
     SettingType type;
@@ -159,9 +159,9 @@ struct SettingSpec
 };
 
 // Every project setting, in the order a new project writes them.
-const QVector<SettingSpec> &settingSpecs();
+const QVector<SettingRow> &settingRows();
 // The row of a key, null for a name that is not a setting.
-const SettingSpec *settingSpec(const QString &key);
+const SettingRow *settingRow(const QString &key);
 bool isSettingKey(const QString &key);
 
 // The value a reader uses: the stored one, or the row's missingValue when the key is absent.

@@ -79,17 +79,17 @@ QString readText(const QString &path)
 QStringList tableKeys()
 {
     QStringList keys;
-    for (const SettingSpec &spec : settingSpecs())
-        keys.append(spec.key);
+    for (const SettingRow &keyRow : settingRows())
+        keys.append(keyRow.key);
     return keys;
 }
 
-QStringList keysWhere(bool (*pick)(const SettingSpec &))
+QStringList keysWhere(bool (*pick)(const SettingRow &))
 {
     QStringList keys;
-    for (const SettingSpec &spec : settingSpecs()) {
-        if (pick(spec))
-            keys.append(spec.key);
+    for (const SettingRow &keyRow : settingRows()) {
+        if (pick(keyRow))
+            keys.append(keyRow.key);
     }
     return keys;
 }
@@ -206,7 +206,7 @@ void TestSettingKeys::constantsAndRowsAgree()
 void TestSettingKeys::rows_data()
 {
     QTest::addColumn<int>("index");
-    const QVector<SettingSpec> &table = settingSpecs();
+    const QVector<SettingRow> &table = settingRows();
     for (int i = 0; i < table.size(); ++i)
         QTest::newRow(QString(table.at(i).key).toLatin1().constData()) << i;
 }
@@ -214,25 +214,26 @@ void TestSettingKeys::rows_data()
 void TestSettingKeys::rows()
 {
     QFETCH(int, index);
-    const SettingSpec &spec = settingSpecs().at(index);
-    QCOMPARE(settingSpec(spec.key), &spec);
+    const SettingRow &keyRow = settingRows().at(index);
+    QCOMPARE(settingRow(keyRow.key), &keyRow);
 
     // Both values pass the row's own check.
-    QVERIFY2(spec.validate(spec.newValue).isEmpty(), qPrintable(spec.validate(spec.newValue)));
     QVERIFY2(
-        spec.validate(spec.missingValue).isEmpty(), qPrintable(spec.validate(spec.missingValue)));
+        keyRow.validate(keyRow.newValue).isEmpty(), qPrintable(keyRow.validate(keyRow.newValue)));
+    QVERIFY2(keyRow.validate(keyRow.missingValue).isEmpty(),
+        qPrintable(keyRow.validate(keyRow.missingValue)));
 
     // A new project has exactly the default and skin rows.
     const bool present
-        = spec.origin == SettingOrigin::Default || spec.origin == SettingOrigin::Skin;
-    QCOMPARE(spec.newValue.isValid(), present);
+        = keyRow.origin == SettingOrigin::Default || keyRow.origin == SettingOrigin::Skin;
+    QCOMPARE(keyRow.newValue.isValid(), present);
     if (!present) {
-        QVERIFY(!spec.fillInOlderProjects);
+        QVERIFY(!keyRow.fillInOlderProjects);
         return;
     }
     // The value's kind fits the row's type.
-    const QVariant &v = spec.newValue;
-    switch (spec.type) {
+    const QVariant &v = keyRow.newValue;
+    switch (keyRow.type) {
     case SettingType::Bool:
         QVERIFY(v.type() == QVariant::Bool || (v.type() == QVariant::Int && v.toInt() <= 1));
         break;
@@ -294,28 +295,28 @@ void TestSettingKeys::validatorsRefuse()
     QFETCH(QString, key);
     QFETCH(QVariant, value);
     QFETCH(bool, acceptable);
-    const SettingSpec *spec = settingSpec(key);
-    QVERIFY(spec);
-    const QString reason = spec->validate(value);
+    const SettingRow *keyRow = settingRow(key);
+    QVERIFY(keyRow);
+    const QString reason = keyRow->validate(value);
     QCOMPARE(reason.isEmpty(), acceptable);
 }
 
 void TestSettingKeys::listsComeFromTheTable()
 {
     QCOMPARE(Gallery::imageAffectingKeys(),
-        keysWhere([](const SettingSpec &s) { return s.pictures == SettingPictures::Fit; }));
+        keysWhere([](const SettingRow &s) { return s.pictures == SettingPictures::Fit; }));
     QCOMPARE(pictureAffectingKeys(),
-        keysWhere([](const SettingSpec &s) { return s.pictures != SettingPictures::None; }));
+        keysWhere([](const SettingRow &s) { return s.pictures != SettingPictures::None; }));
     QCOMPARE(Gallery::skinKeys(),
-        keysWhere([](const SettingSpec &s) { return s.origin == SettingOrigin::Skin; }));
+        keysWhere([](const SettingRow &s) { return s.origin == SettingOrigin::Skin; }));
     QCOMPARE(Gallery::optionalKeys(),
-        keysWhere([](const SettingSpec &s) { return s.origin == SettingOrigin::Optional; }));
+        keysWhere([](const SettingRow &s) { return s.origin == SettingOrigin::Optional; }));
     const SettingsMap older = Gallery::settingsOfOlderProjects();
-    QStringList filled = keysWhere([](const SettingSpec &s) { return s.fillInOlderProjects; });
+    QStringList filled = keysWhere([](const SettingRow &s) { return s.fillInOlderProjects; });
     filled.sort();
     QCOMPARE(older.keys(), filled);
     for (auto it = older.cbegin(); it != older.cend(); ++it)
-        QCOMPARE(it.value(), settingSpec(it.key())->missingValue);
+        QCOMPARE(it.value(), settingRow(it.key())->missingValue);
 
     // What the pictures of a run are rendered from are all marked: the refit keys among them.
     for (const QString &key : Gallery::imageAffectingKeys())
@@ -330,7 +331,7 @@ void TestSettingKeys::skinRowsMatchTheCatalogue()
     const StringMapList skins = Gallery::readTemplates();
     QVERIFY(!skins.isEmpty());
     for (const QString &key : Gallery::skinKeys())
-        QCOMPARE(settingSpec(key)->newValue.toString(), skins.first().value(key));
+        QCOMPARE(settingRow(key)->newValue.toString(), skins.first().value(key));
 }
 
 void TestSettingKeys::unknownKeyAsserts_data()

@@ -36,8 +36,8 @@ bool PreviewController::isRunning() const
 
 bool PreviewController::settingAffectsPictures(const QString &key)
 {
-    const SettingSpec *spec = settingSpec(key);
-    return spec && spec->pictures != SettingPictures::None;
+    const SettingRow *keyRow = settingRow(key);
+    return keyRow && keyRow->pictures != SettingPictures::None;
 }
 
 void PreviewController::settingChanged(const QString &key)
